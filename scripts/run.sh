@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the local cloud and runs the
+# program on it. The local cloud keeps running for the next start; stop it
+# with deploy/localcloud.sh stop.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+
+bash scripts/setup.sh
+bash scripts/build.sh
+
+if [[ -x deploy/localcloud.sh ]]; then
+  # Prints the VORNEX7_* deployment values of the local cloud.
+  eval "$(bash deploy/localcloud.sh start)"
+fi
+if [[ $(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+exec build/bin/Vornex7
