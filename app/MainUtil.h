@@ -1,0 +1,40 @@
+#pragma once
+// Shared helpers and process-wide state that need no window. Texts are UTF-8.
+// The window-bound helpers (Delay, Toast) are in app/MainUtilUi.h.
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+// --- Process-wide state (UI thread, except bFinishedPDF) ---
+extern std::string MainDir;       // the executable's folder, ending with "/"
+extern std::string Download_Dir;  // MainDir + "Download"
+extern std::string cache_Dir;     // MainDir + "cache"
+extern std::string DownloadChrome;
+extern std::string addHome7KX3;
+extern std::string gZoomFont;
+extern std::atomic<bool> bFinishedPDF;  // written by an engine thread
+
+// --- Numbers as short text ---
+std::string float_str1(double f);
+std::string float_str2(double f);
+std::string RightTrimZero(const std::string& str);
+
+// --- The program's own text encoding (alphabet Codes64) ---
+extern const char Codes64[65];
+// nullopt when `s` holds a character above U+00FF (or is not valid UTF-8).
+std::optional<std::string> Base64_Encode(const std::string& s);
+std::string Base64_Decode(const std::string& s);
+
+// --- Files and folders ---
+// True when the file exists and no process holds it open for writing. When it
+// exists but is busy, the status line shows "작업중... 잠시만 기다리세요".
+bool isReadAccessFile(const std::string& fname9);
+// Deletes the contents of `dir`, and `dir` itself when bFolder is true.
+// Symbolic links are removed, never followed.
+void RemoveFolder(const std::string& dir, bool bFolder);
+
+// --- Settings file Default.ini in MainDir ---
+std::string DefaultIniPath();
+void ReadDefaultIni();
+void SaveDefaultIni();

@@ -1,0 +1,34 @@
+#pragma once
+// Window-bound shared helpers: the wait that keeps processing window events,
+// and the toast notice.
+
+#include <QFrame>
+#include <QString>
+
+class QTimer;
+class QWidget;
+
+// Processes window events until `nTime` milliseconds have passed (at least one
+// pass); sleeps while no event is pending.
+void Delay(int nTime);
+
+// Sets the main window's status line to `msg`, paints it at once and, if `b`,
+// flashes a toast box over `AOwner` for 1.5 s.
+void Toast(bool b, QWidget* AOwner, const QString& msg);
+
+// The toast box: a coloured panel centred in its owner, gone after 1.5 s.
+class TToast : public QFrame {
+  Q_OBJECT
+public:
+  TToast(QWidget* AOwner, const QString& msg);
+
+private slots:
+  void OnToastTimer();
+
+private:
+  QTimer* FTimer = nullptr;
+};
+
+// Where Toast and isReadAccessFile write the status line. The main window
+// installs its status panel; until then the text goes to the user notice.
+void SetStatusPanel(class QLabel* panel);
