@@ -12,7 +12,7 @@ class QWidget;
 // pass); sleeps while no event is pending.
 void Delay(int nTime);
 
-// Sets the main window's status line to `msg`, paints it at once and, if `b`,
+// Sets the status line (UserNotice().SetStatus) to `msg`, paints it at once and, if `b`,
 // flashes a toast box over `AOwner` for 1.5 s.
 void Toast(bool b, QWidget* AOwner, const QString& msg);
 
@@ -28,7 +28,3 @@ private slots:
 private:
   QTimer* FTimer = nullptr;
 };
-
-// Where Toast and isReadAccessFile write the status line. The main window
-// installs its status panel; until then the text goes to the user notice.
-void SetStatusPanel(class QLabel* panel);
