@@ -1,0 +1,179 @@
+#include "browser/NavLogic.h"
+
+#include <openssl/evp.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/Deploy.h"
+
+namespace {
+
+const char kCaption[] = "KX5Browser (스캔 전용 웹브라우저)";
+const char kVersion[] = " <Ver. 20.06>";
+const char kScanBucketPath[] = "/7kx3-scan-kestrelmoor-browser/";
+const double kZoomTable[kNavZoomSteps] = {25,  33,  50,  67,  75,  90,  100, 110,
+                                          125, 150, 175, 200, 250, 300, 400, 500};
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool StartsTextNoCase(const std::string& s, const std::string& prefix) {
+  if (prefix.size() > s.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (LowerAscii(s[i]) != LowerAscii(prefix[i])) return false;
+  return true;
+}
+
+std::string HtmlText(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool NavIsBlank(const std::string& s) {
+  for (unsigned char c : s)
+    if (c > ' ') return false;
+  return true;
+}
+
+bool NavSameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && StartsTextNoCase(a, b);
+}
+
+TNavAddUrl NavAddUrlAction(const std::vector<std::string>& items, const std::string& aURL) {
+  if (NavIsBlank(aURL)) return nauIgnore;
+  if (aURL.compare(0, 17, "data:application/") == 0) return nauIgnore;
+  if (aURL.find("kx5.html") != std::string::npos) return nauIgnore;
+  return NavFindItem(items, aURL) < 0 ? nauAppend : nauSetText;
+}
+
+int NavFindItem(const std::vector<std::string>& items, const std::string& text) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (NavSameText(items[i], text)) return int(i);
+  return -1;
+}
+
+int NavCompleteIndex(const std::vector<std::string>& items, const std::string& prefix) {
+  if (prefix.empty()) return -1;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (StartsTextNoCase(items[i], prefix)) return int(i);
+  return -1;
+}
+
+TNavKey NavAddressKey(const std::string& boxText, char32_t ch) {
+  if ((ch == U'\r' || ch == U' ') && !NavIsBlank(boxText)) return nkGo;
+  return nkPass;
+}
+
+bool NavCompletes(char32_t ch) { return ch >= 0x20 && ch != 0x7F; }
+
+double NavZoomPct(int step) {
+  if (step < 0) step = 0;
+  if (step >= kNavZoomSteps) step = kNavZoomSteps - 1;
+  return kZoomTable[step];
+}
+
+int NavZoomStepUp(int step) { return step < kNavZoomSteps - 1 ? step + 1 : step; }
+int NavZoomStepDown(int step) { return step > 0 ? step - 1 : step; }
+
+double NavZoomLevel(double pct) { return std::log(pct / 100.0) / std::log(1.2); }
+double NavZoomPctOfLevel(double level) { return 100.0 * std::pow(1.2, level); }
+
+std::string NavZoomText(double pct) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", pct);
+  return std::string("폰트크기 : ") + buf + "%";
+}
+
+std::string NavLoadingText(bool isLoading) { return isLoading ? "로딩중..." : "로딩완료"; }
+
+std::string NavProgressText(double progress) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", std::round(progress * 100.0));
+  return std::string("로딩중... ") + buf + "%";
+}
+
+std::string NavCaption(const std::string& title) {
+  std::string caption = kCaption;
+  if (!title.empty()) caption += " - " + title;
+  return caption + kVersion;
+}
+
+bool NavStatusAllowed(TNavStatusKind kind, bool closing) {
+  return kind == nskProgress || !closing;
+}
+
+std::string NavErrorPageHtml(const std::string& failedUrl, const std::string& errorText,
+                             int errorCode) {
+  return "<html><body bgcolor=\"white\"><h2>Failed to load URL " + HtmlText(failedUrl) +
+         " with error " + HtmlText(errorText) + " (" + std::to_string(errorCode) +
+         ").</h2></body></html>";
+}
+
+std::string NavHtmlDataUrl(const std::string& html) {
+  std::string b64(4 * ((html.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()),
+                          reinterpret_cast<const unsigned char*>(html.data()), int(html.size()));
+  b64.resize(n);
+  std::string url = "data:text/html;charset=utf-8;base64,";
+  for (char c : b64) {
+    if (c == '+')
+      url += "%2B";
+    else if (c == '=')
+      url += "%3D";
+    else
+      url += c;
+  }
+  return url;
+}
+
+std::string NavErrorPageUrl(const std::string& failedUrl, const std::string& errorText,
+                            int errorCode) {
+  if (errorCode == -3) return {};
+  return NavHtmlDataUrl(NavErrorPageHtml(failedUrl, errorText, errorCode));
+}
+
+std::string NavStripNetPrefix(const std::string& errorText) {
+  return errorText.compare(0, 5, "net::") == 0 ? errorText.substr(5) : errorText;
+}
+
+std::string NavScanHomeUrl(const std::string& documentsFolder) {
+  return "https://" + Deploy::ScanHost() + kScanBucketPath +
+         "idx_kestrelmoor_scan_browser_kx5.html?" + documentsFolder;
+}
+
+std::string NavScanViewerUrl(const std::string& userFolder, const std::string& fileName) {
+  return "https://" + Deploy::ScanHost() + kScanBucketPath + "kx5.html?" + userFolder + "=" +
+         fileName;
+}
+
+TNavModeView NavModeView(bool scanMode, const std::string& boxText, const std::string& startUrl,
+                         const std::string& home7KX3, const std::string& downloadChrome,
+                         const std::string& downloadDir) {
+  TNavModeView v;
+  v.scanBarVisible = scanMode;
+  v.printVisible = !scanMode;
+  v.closeCloudWindows = !scanMode;
+  if (scanMode) {
+    v.loadUrl = home7KX3;
+    v.setBoxText = false;
+    v.downloadPanel = "다운로드: " + downloadDir;
+  } else {
+    v.setBoxText = NavIsBlank(boxText);
+    v.loadUrl = v.setBoxText ? startUrl : boxText;
+    v.downloadPanel = "다운로드: " + downloadChrome;
+  }
+  return v;
+}
