@@ -1,0 +1,204 @@
+#include "cloud/AmazonPopulator.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "cloud/Transfer.h"
+#include "platform/UserNotice.h"
+
+TAmazonPopulator::TAmazonPopulator(TAmazonConnectionInfo* conn, const std::string& prjname,
+                                   TS3ClientOptions options)
+    : FPath(),
+      FContainer(prjname),
+      FConnection(conn),
+      FStorageService(std::make_unique<TS3Client>(conn, options)),
+      FPrjBucket(prjname) {}
+
+bool TAmazonPopulator::LoadRootFiles(TCloudFilesPtr& files) {
+  FPath.clear();
+  FContainer = FPrjBucket;
+  return GetCurrentFiles(files);
+}
+
+std::string TAmazonPopulator::NormalisePath(const std::string& path) {
+  std::string p = path;
+  if (!p.empty() && p.back() != '/') p += '/';
+  if (!p.empty() && p.front() == '/') p.erase(0, 1);
+  return p;
+}
+
+void TAmazonPopulator::SetPath(const std::string& container, const std::string& path,
+                               TCloudFilesPtr& files) {
+  FContainer = container;
+  FPath = NormalisePath(path);
+  GetCurrentFiles(files);
+}
+
+bool TAmazonPopulator::GetCurrentFiles(TCloudFilesPtr& files) {
+  return GetFiles(FContainer, FPath, files);
+}
+
+bool TAmazonPopulator::GetFiles(const std::string& container, const std::string& path,
+                                TCloudFilesPtr& files) {
+  if (!files) files = std::make_shared<TCloudFiles>();
+  else files->Clear();
+
+  TS3Response resp;
+  if (container.empty()) {
+    std::vector<std::string> names;
+    if (!FStorageService->ListBuckets(names, resp)) {
+      UserNotice().ShowMessage(resp.Describe());
+      return false;
+    }
+    for (const std::string& n : names) {
+      if (!files->Add(n, std::make_shared<TCloudFile>(n, "", "", cftBucket))) {
+        UserNotice().ShowMessage(DuplicatesNotAllowed);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  TS3ListResult list;
+  if (!FStorageService->ListObjects(container, path, "/", list, resp)) {
+    // A refused listing is the caller's to explain; a failure to reach the
+    // service or to read its answer is told here.
+    if (resp.Failure != s3fNone) UserNotice().ShowMessage(resp.Describe());
+    return false;
+  }
+  for (std::string p : list.CommonPrefixes) {
+    p.erase(0, std::min(path.size(), p.size()));
+    if (!p.empty() && p.back() == '/') p.pop_back();
+    if (!files->Add(p, std::make_shared<TCloudFile>(p, container, path, cftFolder))) {
+      UserNotice().ShowMessage(DuplicatesNotAllowed);
+      return false;
+    }
+  }
+  for (const TS3Object& o : list.Objects) {
+    const std::string& k = o.Key;
+    if (k == "folder.txt" || o.Size <= 0 || k.ends_with("_$folder$")) continue;
+    std::string name = k.substr(std::min(path.size(), k.size()));
+    if (name.empty()) continue;
+    auto entry = std::make_shared<TCloudFile>(name, container, path, cftFile);
+    entry->FileSize = o.Size;
+    if (!files->Add(name, entry)) {
+      UserNotice().ShowMessage(DuplicatesNotAllowed);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TAmazonPopulator::UploadFile(const TLocalFile& localFile, const std::string& basePath) {
+  if (localFile.Name.empty() || FContainer.empty()) return false;
+  if (localFile.FileType == lftDirectory) {
+    std::vector<TLocalFile> nested;
+    GetNestedLocalFiles(localFile, nested);
+    bool result = true;
+    for (const TLocalFile& e : nested) {
+      std::string base = e.Path.substr(std::min(localFile.Path.size(), e.Path.size()));
+      for (char& c : base)
+        if (c == '\\') c = '/';
+      if (!UploadFile(e, base)) result = false;
+    }
+    return result;
+  }
+  if (localFile.FileType == lftFile) {
+    const std::string local = localFile.Path + localFile.Name;
+    struct stat st {};
+    if (stat(local.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_size > TS3Client::MaxPutSize) {
+      UserNotice().ShowMessage("파일이 너무 큽니다 (최대 5 GiB) : " + local);
+      return false;
+    }
+    TAmazonTransferJob::Start(FStorageService.get(), tjtUPLOAD, FPath + basePath + localFile.Name,
+                              FContainer, local, this);
+    return true;
+  }
+  return false;
+}
+
+void TAmazonPopulator::UploadFolder(const std::string& localPath, const std::string& cloudPath) {
+  TAmazonTransferJob::Start(FStorageService.get(), tjtUPLOAD, cloudPath, FContainer, localPath,
+                            this);
+}
+
+bool TAmazonPopulator::DownloadFile(const TCloudFile& cloudFile, const std::string& directory) {
+  std::string dir = directory;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    int code = ec ? ec.value() : ENOTDIR;
+    UserNotice().ShowMessage("에러 : " + std::to_string(code) + " (" + directory + ")");
+    return false;
+  }
+  for (char& c : dir)
+    if (c == '\\') c = '/';
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  std::string key = cloudFile.Path + cloudFile.Name;
+  for (char& c : key)
+    if (c == '\\') c = '/';
+  TAmazonTransferJob::Start(FStorageService.get(), tjtDOWNLOAD, key, cloudFile.Container,
+                            dir + cloudFile.Name, this);
+  return true;
+}
+
+bool TAmazonPopulator::DeleteFile(const TCloudFile& cloudFile) {
+  if (cloudFile.FileType == cftContainer) return false;
+  UserNotice().SetStatus("삭제 : " + cloudFile.Path + cloudFile.Name);
+  TS3Response resp;
+  switch (cloudFile.FileType) {
+    case cftBucket: {
+      bool ok = FStorageService->DeleteBucket(cloudFile.Name, resp);
+      if (!ok && resp.Failure != s3fNone) UserNotice().ShowMessage(resp.Describe());
+      return ok;
+    }
+    case cftFolder: {
+      TS3ListResult list;
+      const std::string prefix = cloudFile.Path + cloudFile.Name + "/";
+      if (!FStorageService->ListObjects(cloudFile.Container, prefix, "", list, resp)) {
+        if (resp.Failure != s3fNone) UserNotice().ShowMessage(resp.Describe());
+        return false;
+      }
+      bool result = true;
+      for (const TS3Object& o : list.Objects) {
+        if (!FStorageService->DeleteObject(cloudFile.Container, o.Key, resp)) {
+          UserNotice().ShowMessage(resp.Describe());
+          result = false;
+        }
+      }
+      return result;
+    }
+    case cftFile: {
+      bool ok =
+          FStorageService->DeleteObject(cloudFile.Container, cloudFile.Path + cloudFile.Name, resp);
+      if (!ok) UserNotice().ShowMessage(resp.Describe());
+      return ok;
+    }
+    case cftContainer:
+      break;
+  }
+  return false;
+}
+
+// Lower case by the Unicode rules for the letters a bucket name can hold; bucket
+// names are ASCII, so other characters are left as they are.
+static std::string LowerBucketName(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool TAmazonPopulator::CreateContainer(const std::string& name) {
+  TS3Response resp;
+  if (FStorageService->CreateBucket(LowerBucketName(name), resp)) {
+    UserNotice().SetStatus("생성 : " + name);
+    return true;
+  }
+  UserNotice().ShowMessage(resp.Describe());
+  return false;
+}

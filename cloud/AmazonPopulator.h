@@ -1,0 +1,44 @@
+#pragma once
+// The storage interface on Amazon S3. It stands at a position (a bucket and a
+// key prefix), lists one level of it, starts transfer jobs, and deletes and
+// creates objects and buckets. UI thread only; the jobs it starts use its client
+// on their own threads, so it must outlive them.
+
+#include <memory>
+#include <string>
+
+#include "cloud/S3Client.h"
+#include "cloud/SubCloud.h"
+
+class TAmazonPopulator final : public TCloudPopulator {
+public:
+  TAmazonPopulator(TAmazonConnectionInfo* conn, const std::string& prjname,
+                   TS3ClientOptions options = {});
+
+  bool LoadRootFiles(TCloudFilesPtr& files) override;
+  std::string GetPath() override { return FPath; }
+  std::string GetPrjBucket() override { return FPrjBucket; }
+  std::string GetContainer() override { return FContainer; }
+  void SetPath(const std::string& container, const std::string& path,
+               TCloudFilesPtr& files) override;
+  bool GetCurrentFiles(TCloudFilesPtr& files) override;
+  bool UploadFile(const TLocalFile& localFile, const std::string& basePath) override;
+  void UploadFolder(const std::string& localPath, const std::string& cloudPath) override;
+  bool DeleteFile(const TCloudFile& cloudFile) override;
+  bool DownloadFile(const TCloudFile& cloudFile, const std::string& directory) override;
+  bool CreateContainer(const std::string& name) override;
+
+  TS3Client& StorageService() { return *FStorageService; }
+
+  // The prefix as SetPath keeps it: "a/b" -> "a/b/", "/a" -> "a/", "/" -> "".
+  static std::string NormalisePath(const std::string& path);
+
+private:
+  bool GetFiles(const std::string& container, const std::string& path, TCloudFilesPtr& files);
+
+  std::string FPath;
+  std::string FContainer;
+  TAmazonConnectionInfo* FConnection;
+  std::unique_ptr<TS3Client> FStorageService;
+  std::string FPrjBucket;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// A small S3 client over libcurl: signed (AWS Signature V4) REST requests on
+// virtual hosts "http://BUCKET.ENDPOINT/KEY", the account listing on the endpoint
+// itself. Every call fills a TS3Response and returns whether it succeeded; nothing
+// is thrown. One client may be used by any number of threads at once; finished
+// transfers give their connection back to a pool for the next call.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cloud/S3Xml.h"
+
+class TAmazonConnectionInfo;
+
+// What went wrong below HTTP, if anything.
+enum TS3Failure : uint8_t {
+  s3fNone = 0,       // the request was answered (see StatusCode)
+  s3fTransport = 1,  // no connection, name resolution, timeout, connection lost
+  s3fLocalFile = 2,  // a local file could not be read or written
+  s3fTooLarge = 3,   // the upload is larger than one request may carry
+  s3fBadAnswer = 4,  // the answer could not be understood (malformed listing)
+};
+
+struct TS3Response {
+  long StatusCode = 0;        // HTTP status of the answer, 0 when there was none
+  std::string StatusMessage;  // reason phrase, or "%s - %s (%s)" for an error document
+  TS3Failure Failure = s3fNone;
+  std::string FailureText;  // what failed, for the failures above
+  TS3ErrorDoc Error;        // the error document, when the answer held one
+
+  // The text to show the user for a failed call.
+  std::string Describe() const;
+};
+
+struct TS3ClientOptions {
+  long ConnectTimeoutSec = 10;
+  // A transfer that moves less than 1 byte/s for this long is abandoned.
+  long StallTimeoutSec = 60;
+};
+
+class TS3Client {
+public:
+  // Reads the account key now; the account name at each request.
+  explicit TS3Client(const TAmazonConnectionInfo* conn, TS3ClientOptions options = {});
+  ~TS3Client();
+  TS3Client(const TS3Client&) = delete;
+  TS3Client& operator=(const TS3Client&) = delete;
+
+  // Largest body of one PUT (S3's single-request limit, 5 GiB).
+  static constexpr int64_t MaxPutSize = int64_t{5} << 30;
+
+  // GET on the endpoint. Success: 200 and a bucket listing.
+  bool ListBuckets(std::vector<std::string>& names, TS3Response& resp);
+  // GET on the bucket with delimiter and prefix (empty: left out). Follows
+  // truncated answers until the level is complete. Success: 200 and listings.
+  bool ListObjects(const std::string& bucket, const std::string& prefix,
+                   const std::string& delimiter, TS3ListResult& result, TS3Response& resp);
+  // PUT on the bucket with its location. Success: 200.
+  bool CreateBucket(const std::string& bucket, TS3Response& resp);
+  // DELETE on the bucket / on the key. Success: 204.
+  bool DeleteBucket(const std::string& bucket, TS3Response& resp);
+  bool DeleteObject(const std::string& bucket, const std::string& key, TS3Response& resp);
+  // PUT of an in-memory body. Success: 200.
+  bool PutObject(const std::string& bucket, const std::string& key, const std::string& body,
+                 TS3Response& resp);
+  // PUT of a file, streamed from disk in one request after a first pass that
+  // hashes it. Success: 200.
+  bool PutObjectFromFile(const std::string& bucket, const std::string& key,
+                         const std::string& localPath, TS3Response& resp);
+  // GET of the key into a temporary file beside `localPath`, which replaces
+  // `localPath` only when the whole body arrived with status 200.
+  bool GetObjectToFile(const std::string& bucket, const std::string& key,
+                       const std::string& localPath, TS3Response& resp);
+  // GET of the key into memory (small objects). Success: 200.
+  bool GetObject(const std::string& bucket, const std::string& key, std::string& body,
+                 TS3Response& resp);
+
+  const std::string& Endpoint() const { return FEndpoint; }
+
+  struct TImpl;
+
+private:
+  const TAmazonConnectionInfo* FConn;
+  std::string FEndpoint, FRegion, FProtocol, FSecret;
+  TS3ClientOptions FOptions;
+  std::unique_ptr<TImpl> FImpl;
+
+  friend struct TImpl;
+};
+
+// The reason phrase with the error document's Message and Code: "%s - %s (%s)";
+// the reason phrase alone when the body is no error document or Message is empty.
+std::string S3StatusMessage(const std::string& reason, const std::string& body,
+                            TS3ErrorDoc* error = nullptr);

@@ -1,0 +1,136 @@
+#include "cloud/Transfer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "cloud/S3Client.h"
+#include "platform/UserNotice.h"
+
+// --- Manager ---
+
+TCloudTransferManager& TCloudTransferManager::Instance() {
+  // Never destroyed: jobs still running at program end may reach it.
+  static TCloudTransferManager* instance = new TCloudTransferManager();
+  return *instance;
+}
+
+bool TCloudTransferManager::AddJob(TCloudTransferJob* job) {
+  if (!job) return true;
+  {
+    std::lock_guard g(FJobsLock);
+    if (std::find(FJobs.begin(), FJobs.end(), job) != FJobs.end()) return true;
+    FJobs.push_back(job);
+    FSize = static_cast<int>(FJobs.size());
+  }
+  NotifyListeners(job);
+  return true;
+}
+
+void TCloudTransferManager::RemoveJob(TCloudTransferJob* job) {
+  if (!job) return;
+  {
+    std::lock_guard g(FJobsLock);
+    auto it = std::find(FJobs.begin(), FJobs.end(), job);
+    if (it == FJobs.end()) return;
+    FJobs.erase(it);
+    FSize = static_cast<int>(FJobs.size());
+  }
+  NotifyListeners(job);
+}
+
+void TCloudTransferManager::ForEachJob(const TTransferJobVisitor& visitor) {
+  std::lock_guard g(FJobsLock);
+  for (TCloudTransferJob* job : FJobs) visitor(*job);
+}
+
+void TCloudTransferManager::AddListener(const TTransferJobUpdateListener& listener) {
+  if (!listener) return;
+  std::lock_guard g(FListenersLock);
+  if (FShutdown) return;
+  if (std::find(FListeners.begin(), FListeners.end(), listener) == FListeners.end())
+    FListeners.push_back(listener);
+}
+
+void TCloudTransferManager::RemoveListener(const TTransferJobUpdateListener& listener) {
+  std::lock_guard g(FListenersLock);
+  auto it = std::find(FListeners.begin(), FListeners.end(), listener);
+  if (it != FListeners.end()) FListeners.erase(it);
+}
+
+void TCloudTransferManager::NotifyListeners(TCloudTransferJob* job) {
+  if (!job) return;
+  std::lock_guard g(FListenersLock);
+  if (FShutdown) return;
+  // A copy: a listener may add or remove listeners while it runs.
+  std::vector<TTransferJobUpdateListener> listeners = FListeners;
+  for (const auto& listener : listeners) {
+    try {
+      (*listener)(*job);
+    } catch (...) {
+      // A failing listener must not keep the others from hearing of the job.
+    }
+  }
+}
+
+void TCloudTransferManager::Shutdown() {
+  {
+    std::lock_guard g(FListenersLock);
+    FShutdown = true;
+    FListeners.clear();
+  }
+  ForEachJob([](TCloudTransferJob& job) { job.Terminate(); });
+}
+
+// --- Amazon job ---
+
+TAmazonTransferJob::TAmazonTransferJob(TS3Client* service, TTransferJobType jobType,
+                                       const std::string& fileName,
+                                       const std::string& containerName,
+                                       const std::string& localFilePath,
+                                       TCloudPopulator* populator)
+    : FStorageService(service), FPopulator(populator) {
+  FJobType = jobType;
+  FFileName = fileName;
+  FContainerName = containerName;
+  FLocalFilePath = localFilePath;
+  FJobStatus = tjsWAITING;
+}
+
+void TAmazonTransferJob::Start(TS3Client* service, TTransferJobType jobType,
+                               const std::string& fileName, const std::string& containerName,
+                               const std::string& localFilePath, TCloudPopulator* populator) {
+  auto* job =
+      new TAmazonTransferJob(service, jobType, fileName, containerName, localFilePath, populator);
+  // Listeners hear of the new job on this thread, before its own thread runs.
+  TCloudTransferManager::Instance().AddJob(job);
+  std::thread(&TAmazonTransferJob::Run, job).detach();
+}
+
+void TAmazonTransferJob::Run(TAmazonTransferJob* job) {
+  job->Execute();
+  // Listeners hear of the end on this thread, the job still intact.
+  TCloudTransferManager::Instance().RemoveJob(job);
+  delete job;
+}
+
+void TAmazonTransferJob::Execute() {
+  FJobStatus = tjsRUNNING;
+  TS3Response resp;
+  bool ok = false;
+  if (FJobType == tjtUPLOAD) {
+    struct stat st {};
+    if (stat(FLocalFilePath.c_str(), &st) != 0) {
+      resp.Failure = s3fLocalFile;
+      resp.FailureText = FLocalFilePath + " (파일이 없습니다)";
+    } else {
+      ok = FStorageService->PutObjectFromFile(FContainerName, FFileName, FLocalFilePath, resp);
+    }
+  } else {
+    ok = FStorageService->GetObjectToFile(FContainerName, FFileName, FLocalFilePath, resp);
+  }
+  if (!ok) UserNotice().PostStatus(resp.Describe());
+  FSucceeded = ok;
+  FJobStatus = tjsFINISHED;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Background transfers: one thread per job, and the single manager that keeps
+// the set of running jobs and tells listeners when a job is registered (on the
+// creating thread, state tjsWAITING) and when it goes away (on the job's own
+// thread, state tjsFINISHED).
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TS3Client;
+class TCloudPopulator;
+
+enum TTransferJobType : uint8_t { tjtUPLOAD = 0, tjtDOWNLOAD = 1 };
+enum TTransferJobStatus : uint8_t { tjsWAITING = 0, tjsRUNNING = 1, tjsFINISHED = 2 };
+
+class TCloudTransferJob {
+public:
+  virtual ~TCloudTransferJob() = default;
+
+  const std::string& LocalFilePath() const { return FLocalFilePath; }
+  const std::string& ContainerName() const { return FContainerName; }
+  const std::string& FileName() const { return FFileName; }
+  TTransferJobType JobType() const { return FJobType; }
+  TTransferJobStatus JobStatus() const { return FJobStatus.load(); }
+  // Whether the transfer succeeded; meaningful once the job is tjsFINISHED.
+  bool Succeeded() const { return FSucceeded.load(); }
+
+  // Asks the job to stop; the transfer itself does not look at it.
+  void Terminate() { FTerminated = true; }
+
+protected:
+  std::string FLocalFilePath;
+  std::string FContainerName;
+  std::string FFileName;
+  TTransferJobType FJobType = tjtUPLOAD;
+  std::atomic<TTransferJobStatus> FJobStatus{tjsWAITING};
+  std::atomic<bool> FSucceeded{false};
+  std::atomic<bool> FTerminated{false};
+};
+
+// Listeners and visitors are shared callables; a listener is identified by the
+// object it points to, so keep the pointer to remove it again.
+using TTransferJobUpdateListener = std::shared_ptr<std::function<void(TCloudTransferJob&)>>;
+using TTransferJobVisitor = std::function<void(TCloudTransferJob&)>;
+
+class TCloudTransferManager {
+public:
+  // The single instance; it lives until the process ends.
+  static TCloudTransferManager& Instance();
+
+  bool AddJob(TCloudTransferJob* job);  // always true
+  void RemoveJob(TCloudTransferJob* job);
+  void ForEachJob(const TTransferJobVisitor& visitor);
+  void AddListener(const TTransferJobUpdateListener& listener);
+  void RemoveListener(const TTransferJobUpdateListener& listener);
+  int Size() const { return FSize.load(); }  // registered jobs; read without a lock
+
+  // Stops notifying and asks every running job to stop (program end).
+  void Shutdown();
+
+private:
+  TCloudTransferManager() = default;
+  void NotifyListeners(TCloudTransferJob* job);
+
+  std::recursive_mutex FJobsLock;
+  std::vector<TCloudTransferJob*> FJobs;
+  std::atomic<int> FSize{0};
+
+  std::recursive_mutex FListenersLock;
+  std::vector<TTransferJobUpdateListener> FListeners;
+  bool FShutdown = false;  // under FListenersLock
+};
+
+// A transfer between a local file and one S3 object. Creating it registers it
+// and starts its thread; the job destroys itself when the transfer has ended.
+// Success and failure are reported on the status line (through PostStatus).
+class TAmazonTransferJob final : public TCloudTransferJob {
+public:
+  // `service` and `populator` are not owned and must outlive the job.
+  static void Start(TS3Client* service, TTransferJobType jobType, const std::string& fileName,
+                    const std::string& containerName, const std::string& localFilePath,
+                    TCloudPopulator* populator);
+
+private:
+  TAmazonTransferJob(TS3Client* service, TTransferJobType jobType, const std::string& fileName,
+                     const std::string& containerName, const std::string& localFilePath,
+                     TCloudPopulator* populator);
+  void Execute();
+  static void Run(TAmazonTransferJob* job);
+
+  TS3Client* FStorageService;
+  TCloudPopulator* FPopulator;
+};

@@ -1,0 +1,252 @@
+#pragma once
+// Helpers shared by the cloud tests: a notice that records what the user would
+// see, a scratch folder, and a tiny HTTP server on 127.0.0.1 whose answers the
+// test writes byte by byte (for faults a real server does not produce).
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cloud/Transfer.h"
+#include "platform/UserNotice.h"
+
+class TRecordingNotice final : public TUserNotice {
+public:
+  TRecordingNotice() { FPrev = SetUserNotice(this); }
+  ~TRecordingNotice() override { SetUserNotice(FPrev); }
+
+  void SetStatus(const std::string& text) override { Push(FStatus, text); }
+  void PostStatus(const std::string& text) override { Push(FPosted, text); }
+  void ShowMessage(const std::string& text) override { Push(FMessages, text); }
+  bool Confirm(const std::string& text) override {
+    Push(FMessages, text);
+    return true;
+  }
+
+  std::vector<std::string> Status() const { return Get(FStatus); }
+  std::vector<std::string> Posted() const { return Get(FPosted); }
+  std::vector<std::string> Messages() const { return Get(FMessages); }
+  void Clear() {
+    std::lock_guard g(FLock);
+    FStatus.clear();
+    FPosted.clear();
+    FMessages.clear();
+  }
+
+private:
+  void Push(std::vector<std::string>& v, const std::string& t) {
+    std::lock_guard g(FLock);
+    v.push_back(t);
+  }
+  std::vector<std::string> Get(const std::vector<std::string>& v) const {
+    std::lock_guard g(FLock);
+    return v;
+  }
+  mutable std::mutex FLock;
+  std::vector<std::string> FStatus, FPosted, FMessages;
+  TUserNotice* FPrev = nullptr;
+};
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TScratchDir {
+public:
+  TScratchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vxcloud-XXXXXX").string();
+    FPath = mkdtemp(tmpl.data());
+    FPath += '/';
+  }
+  ~TScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(FPath, ec);
+  }
+  const std::string& Path() const { return FPath; }
+  std::string Write(const std::string& rel, const std::string& content) const {
+    std::filesystem::path p = FPath + rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+    return p.string();
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+  // Names of the entries of the folder (not recursive).
+  std::vector<std::string> List(const std::string& rel = "") const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(FPath + rel))
+      out.push_back(e.path().filename().string());
+    return out;
+  }
+
+private:
+  std::string FPath;
+};
+
+// Waits until every transfer job has ended; false after `limit`.
+inline bool WaitForJobs(std::chrono::seconds limit = std::chrono::seconds(60)) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (TCloudTransferManager::Instance().Size() > 0) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The job's thread deletes the job right after unregistering it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return true;
+}
+
+// An HTTP server on 127.0.0.1 that reads one request per connection and lets the
+// test's handler answer it on the raw socket. Each connection runs on a thread
+// of its own; the handler may wait for Stopping() to stall.
+class TFaultServer {
+public:
+  struct TRequest {
+    std::string head;  // request line and headers
+    std::string body;
+    std::string Header(const std::string& name) const;
+    std::string Line() const { return head.substr(0, head.find("\r\n")); }
+  };
+  using THandler = std::function<void(int fd, const TRequest& req, TFaultServer& server)>;
+
+  explicit TFaultServer(THandler handler) : FHandler(std::move(handler)) {
+    FListen = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(FListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(FListen, 16);
+    socklen_t len = sizeof a;
+    getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
+    FPort = ntohs(a.sin_port);
+    FAccept = std::thread([this] { AcceptLoop(); });
+  }
+  ~TFaultServer() {
+    {
+      std::lock_guard g(FLock);
+      FStop = true;
+    }
+    FStopped.notify_all();
+    FAccept.join();
+    for (auto& t : FConns) t.join();
+    close(FListen);
+  }
+
+  // "localhost:PORT": bucket hosts are BUCKET.localhost:PORT.
+  std::string Endpoint() const { return "localhost:" + std::to_string(FPort); }
+  std::vector<TRequest> Requests() const {
+    std::lock_guard g(FLock);
+    return FRequests;
+  }
+  // Blocks until the server is being destroyed.
+  void WaitForStop() {
+    std::unique_lock g(FLock);
+    FStopped.wait(g, [this] { return FStop; });
+  }
+
+  static void Send(int fd, const std::string& data) {
+    size_t off = 0;
+    while (off < data.size()) {
+      ssize_t n = ::send(fd, data.data() + off, data.size() - off, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      off += static_cast<size_t>(n);
+    }
+  }
+  // A complete answer with a body.
+  static std::string Answer(int status, const std::string& reason, const std::string& body,
+                            const std::string& extraHeaders = "") {
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders +
+           "Connection: close\r\n\r\n" + body;
+  }
+
+private:
+  void AcceptLoop() {
+    for (;;) {
+      {
+        std::lock_guard g(FLock);
+        if (FStop) return;
+      }
+      pollfd p{FListen, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      int fd = accept(FListen, nullptr, nullptr);
+      if (fd < 0) continue;
+      FConns.emplace_back([this, fd] { Serve(fd); });
+    }
+  }
+  void Serve(int fd) {
+    TRequest req;
+    std::string data;
+    char buf[65536];
+    size_t headEnd;
+    while ((headEnd = data.find("\r\n\r\n")) == std::string::npos) {
+      ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) {
+        close(fd);
+        return;
+      }
+      data.append(buf, static_cast<size_t>(n));
+    }
+    req.head = data.substr(0, headEnd + 2);
+    req.body = data.substr(headEnd + 4);
+    std::string cl = req.Header("content-length");
+    size_t want = cl.empty() ? 0 : std::stoul(cl);
+    if (req.Header("expect").find("100") != std::string::npos && req.body.size() < want)
+      Send(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+    while (req.body.size() < want) {
+      ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      req.body.append(buf, static_cast<size_t>(n));
+    }
+    {
+      std::lock_guard g(FLock);
+      FRequests.push_back(req);
+    }
+    FHandler(fd, req, *this);
+    close(fd);
+  }
+
+  THandler FHandler;
+  int FListen = -1;
+  int FPort = 0;
+  std::thread FAccept;
+  std::vector<std::thread> FConns;  // touched by the accept thread, joined after it
+  mutable std::mutex FLock;
+  std::condition_variable FStopped;
+  bool FStop = false;
+  std::vector<TRequest> FRequests;
+};
+
+inline std::string TFaultServer::TRequest::Header(const std::string& name) const {
+  std::istringstream in(head);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string n = line.substr(0, colon);
+    for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (n != name) continue;
+    std::string v = line.substr(colon + 1);
+    while (!v.empty() && v.front() == ' ') v.erase(0, 1);
+    return v;
+  }
+  return "";
+}
