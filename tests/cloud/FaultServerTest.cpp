@@ -1,0 +1,244 @@
+// The client, the transfer jobs and the populator against a server scripted in
+// the test, for answers a real server does not give: a 500, a connection dropped
+// in the middle of a body, a malformed listing, a stall, nobody listening.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "CloudTestSupport.h"
+#include "cloud/AmazonPopulator.h"
+#include "cloud/S3Client.h"
+#include "cloud/S3Signer.h"
+#include "cloud/Transfer.h"
+
+namespace {
+
+const std::string kNoSuchKey =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Error><Code>NoSuchKey</Code>"
+    "<Message>The specified key does not exist.</Message><RequestId>tx9</RequestId></Error>";
+const std::string kInternal =
+    "<Error><Code>InternalError</Code><Message>We encountered an internal error. Please try "
+    "again.</Message></Error>";
+
+struct TFixture {
+  explicit TFixture(TFaultServer::THandler handler, TS3ClientOptions options = {})
+      : server(std::move(handler)) {
+    settings.StorageEndpoint = server.Endpoint();
+    settings.SetAccount("QF3NZ8RWT2XKM5DLYP7C", "secret");
+    populator = std::make_unique<TAmazonPopulator>(&settings, "bucket", options);
+  }
+  ~TFixture() { EXPECT_TRUE(WaitForJobs()); }
+  TS3Client& client() { return populator->StorageService(); }
+
+  TRecordingNotice notice;
+  TFaultServer server;
+  TAmazonConnectionInfo settings;
+  std::unique_ptr<TAmazonPopulator> populator;
+  TScratchDir dir;
+};
+
+// True when no temporary download file is left in `dir`.
+bool NoPartFiles(const TScratchDir& dir) {
+  for (const auto& name : dir.List())
+    if (name.find(".part-") != std::string::npos) return false;
+  return true;
+}
+
+TEST(S3Fault, ServerErrorsBecomeStatusMessages) {
+  TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
+    TFaultServer::Send(fd, TFaultServer::Answer(500, "Internal Server Error", kInternal));
+  });
+  TS3Response resp;
+  EXPECT_FALSE(f.client().DeleteObject("bucket", "a.pdf", resp));
+  EXPECT_EQ(resp.StatusCode, 500);
+  EXPECT_EQ(resp.Failure, s3fNone);
+  EXPECT_EQ(resp.StatusMessage,
+            "Internal Server Error - We encountered an internal error. Please try again. "
+            "(InternalError)");
+  EXPECT_EQ(resp.Describe(), resp.StatusMessage);
+
+  // A failing upload job says so on the status line and is not counted as a success.
+  std::string src = f.dir.Write("up.pdf", "data");
+  std::atomic<int> finishedOk{0}, finishedBad{0};
+  auto l = std::make_shared<std::function<void(TCloudTransferJob&)>>([&](TCloudTransferJob& j) {
+    if (j.JobStatus() == tjsFINISHED) (j.Succeeded() ? finishedOk : finishedBad)++;
+  });
+  TCloudTransferManager::Instance().AddListener(l);
+  ASSERT_TRUE(f.populator->UploadFile(TLocalFile("up.pdf", f.dir.Path(), lftFile), ""));
+  ASSERT_TRUE(WaitForJobs());
+  TCloudTransferManager::Instance().RemoveListener(l);
+  EXPECT_EQ(finishedOk, 0);
+  EXPECT_EQ(finishedBad, 1);
+  EXPECT_EQ(f.notice.Posted(), std::vector<std::string>{resp.StatusMessage});
+}
+
+TEST(S3Fault, FailedDownloadsLeaveTheTargetAlone) {
+  // /missing answers 404 with an error document, /cut promises 1000 bytes and
+  // sends 100, /stall never answers.
+  TFixture f(
+      [](int fd, const TFaultServer::TRequest& req, TFaultServer& server) {
+        std::string line = req.Line();
+        if (line.starts_with("GET /missing")) {
+          TFaultServer::Send(fd, TFaultServer::Answer(404, "Not Found", kNoSuchKey));
+        } else if (line.starts_with("GET /cut")) {
+          TFaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" +
+                                     std::string(100, 'x'));
+        } else {
+          server.WaitForStop();
+        }
+      },
+      TS3ClientOptions{5, 1});
+  const std::string target = f.dir.Write("plan.pdf", "the old content");
+  for (const char* key : {"missing", "cut", "stall"}) {
+    f.notice.Clear();
+    TCloudFile entry(key, "bucket", "", cftFile);
+    ASSERT_TRUE(f.populator->DownloadFile(entry, f.dir.Path()));
+    ASSERT_TRUE(WaitForJobs());
+    std::vector<std::string> posted = f.notice.Posted();
+    ASSERT_EQ(posted.size(), 1u) << key;
+    if (std::string(key) == "missing")
+      EXPECT_EQ(posted[0], "Not Found - The specified key does not exist. (NoSuchKey)");
+    else
+      EXPECT_TRUE(posted[0].starts_with("연결 오류 : ")) << posted[0];
+    EXPECT_FALSE(std::filesystem::exists(f.dir.Path() + key)) << key;
+    EXPECT_TRUE(NoPartFiles(f.dir)) << key;
+  }
+  // An existing file is replaced only by a complete answer.
+  TS3Response resp;
+  EXPECT_FALSE(f.client().GetObjectToFile("bucket", "cut", target, resp));
+  EXPECT_EQ(resp.Failure, s3fTransport);
+  EXPECT_EQ(TScratchDir::Read(target), "the old content");
+  EXPECT_TRUE(NoPartFiles(f.dir));
+}
+
+TEST(S3Fault, ADownloadReplacesALongerFileExactly) {
+  TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
+    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "short"));
+  });
+  const std::string target = f.dir.Write("a.pdf", "a much longer old content");
+  TS3Response resp;
+  ASSERT_TRUE(f.client().GetObjectToFile("bucket", "a.pdf", target, resp));
+  EXPECT_EQ(TScratchDir::Read(target), "short");
+  EXPECT_TRUE(NoPartFiles(f.dir));
+}
+
+TEST(S3Fault, MalformedListingsAndADeadServerAreReported) {
+  TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
+    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "<ListBucketResult><Contents><Key>"));
+  });
+  TCloudFilesPtr files;
+  EXPECT_FALSE(f.populator->GetCurrentFiles(files));
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files->Count(), 0u);
+  ASSERT_EQ(f.notice.Messages().size(), 1u);
+  EXPECT_TRUE(f.notice.Messages()[0].starts_with("잘못된 응답 : ")) << f.notice.Messages()[0];
+
+  // Nobody listening on the port.
+  TAmazonConnectionInfo dead;
+  {
+    TFaultServer gone([](int, const TFaultServer::TRequest&, TFaultServer&) {});
+    dead.StorageEndpoint = gone.Endpoint();
+  }
+  TAmazonPopulator pop(&dead, "bucket", TS3ClientOptions{2, 2});
+  f.notice.Clear();
+  EXPECT_FALSE(pop.GetCurrentFiles(files));
+  ASSERT_EQ(f.notice.Messages().size(), 1u);
+  EXPECT_TRUE(f.notice.Messages()[0].starts_with("연결 오류 : "));
+  f.notice.Clear();
+  std::string src = f.dir.Write("x.pdf", "x");
+  ASSERT_TRUE(pop.UploadFile(TLocalFile("x.pdf", f.dir.Path(), lftFile), ""));
+  ASSERT_TRUE(WaitForJobs());
+  ASSERT_EQ(f.notice.Posted().size(), 1u);
+  EXPECT_TRUE(f.notice.Posted()[0].starts_with("연결 오류 : "));
+}
+
+TEST(S3Fault, ListingFollowsTruncatedPagesWithoutNextMarker) {
+  // Without a delimiter the server gives no NextMarker: the next page starts
+  // after the last key.
+  TFixture f([](int fd, const TFaultServer::TRequest& req, TFaultServer&) {
+    const bool second = req.Line().find("marker=a%2F2") != std::string::npos;
+    std::string body = "<ListBucketResult><IsTruncated>" + std::string(second ? "false" : "true") +
+                       "</IsTruncated>";
+    for (const char* k : second ? std::vector<const char*>{"a/3"} : std::vector{"a/1", "a/2"})
+      body += std::string("<Contents><Key>") + k + "</Key><Size>1</Size></Contents>";
+    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", body + "</ListBucketResult>"));
+  });
+  TS3ListResult r;
+  TS3Response resp;
+  ASSERT_TRUE(f.client().ListObjects("bucket", "a/", "", r, resp));
+  ASSERT_EQ(r.Objects.size(), 3u);
+  EXPECT_EQ(r.Objects[2].Key, "a/3");
+  EXPECT_EQ(f.server.Requests().size(), 2u);
+}
+
+TEST(S3Fault, RequestsCarryTheirHeaders) {
+  TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
+    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", ""));
+  });
+  const std::string empty = f.dir.Write("empty.pdf", "");
+  TS3Response resp;
+  ASSERT_TRUE(f.client().PutObjectFromFile("bucket", "u/a b+%.pdf", empty, resp));
+  ASSERT_TRUE(f.client().CreateBucket("newbucket", resp));
+  auto reqs = f.server.Requests();
+  ASSERT_EQ(reqs.size(), 2u);
+
+  const auto& put = reqs[0];
+  EXPECT_EQ(put.Line(), "PUT /u/a%20b%2B%25.pdf HTTP/1.1");
+  EXPECT_EQ(put.Header("host"), "bucket." + f.server.Endpoint());
+  EXPECT_EQ(put.Header("content-length"), "0");
+  EXPECT_EQ(put.Header("x-amz-content-sha256"), S3Sign::EmptyPayloadHash);
+  EXPECT_EQ(put.Header("x-amz-acl"), "private");
+  EXPECT_TRUE(put.Header("authorization")
+                  .starts_with("AWS4-HMAC-SHA256 Credential=QF3NZ8RWT2XKM5DLYP7C/"));
+  EXPECT_NE(put.Header("authorization").find("/ap-northeast-2/s3/aws4_request"),
+            std::string::npos);
+  EXPECT_TRUE(put.body.empty());
+
+  const auto& create = reqs[1];
+  EXPECT_EQ(create.Line(), "PUT / HTTP/1.1");
+  EXPECT_EQ(create.Header("host"), "newbucket." + f.server.Endpoint());
+  EXPECT_EQ(create.Header("content-type"), "application/x-www-form-urlencoded; charset=utf-8");
+  EXPECT_NE(create.body.find("<LocationConstraint>ap-northeast-2</LocationConstraint>"),
+            std::string::npos);
+  EXPECT_EQ(create.Header("x-amz-content-sha256"), S3Sign::Sha256Hex(create.body));
+}
+
+TEST(S3Fault, ConcurrentJobsNotifyFromTheRightThreads) {
+  TFixture f([](int fd, const TFaultServer::TRequest& req, TFaultServer&) {
+    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", req.Line().starts_with("GET")
+                                                               ? std::string(4096, 'd')
+                                                               : std::string()));
+  });
+  const auto creator = std::this_thread::get_id();
+  std::mutex lock;
+  int waitingOnCreator = 0, finishedElsewhere = 0, other = 0;
+  auto l = std::make_shared<std::function<void(TCloudTransferJob&)>>([&](TCloudTransferJob& j) {
+    std::lock_guard g(lock);
+    const bool onCreator = std::this_thread::get_id() == creator;
+    if (j.JobStatus() == tjsWAITING && onCreator) ++waitingOnCreator;
+    else if (j.JobStatus() == tjsFINISHED && !onCreator && j.Succeeded()) ++finishedElsewhere;
+    else ++other;
+  });
+  TCloudTransferManager::Instance().AddListener(l);
+  constexpr int kEach = 6;
+  for (int i = 0; i < kEach; ++i) {
+    std::string name = "f" + std::to_string(i) + ".pdf";
+    f.dir.Write("up/" + name, std::string(1000 + i, 'u'));
+    ASSERT_TRUE(f.populator->UploadFile(TLocalFile(name, f.dir.Path() + "up/", lftFile), ""));
+    ASSERT_TRUE(f.populator->DownloadFile(TCloudFile(name, "bucket", "", cftFile),
+                                          f.dir.Path() + "down"));
+  }
+  // A listing on this thread while the jobs run.
+  TS3Response resp;
+  f.client().DeleteObject("bucket", "x", resp);
+  ASSERT_TRUE(WaitForJobs());
+  TCloudTransferManager::Instance().RemoveListener(l);
+  EXPECT_EQ(waitingOnCreator, 2 * kEach);
+  EXPECT_EQ(finishedElsewhere, 2 * kEach);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(f.dir.List("down").size(), static_cast<size_t>(kEach));
+  EXPECT_TRUE(f.notice.Posted().empty());
+}
+
+}  // namespace
