@@ -12,6 +12,8 @@ bash scripts/build.sh
 if [[ -x deploy/localcloud.sh ]]; then
   # Prints the VORNEX7_* deployment values of the local cloud.
   eval "$(bash deploy/localcloud.sh start)"
+  # Lets the engine verify the local scan pages' certificate.
+  bash deploy/trust-ca.sh
 fi
 if [[ $(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 exec build/bin/Vornex7
