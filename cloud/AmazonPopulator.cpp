@@ -43,8 +43,10 @@ bool TAmazonPopulator::GetCurrentFiles(TCloudFilesPtr& files) {
 
 bool TAmazonPopulator::GetFiles(const std::string& container, const std::string& path,
                                 TCloudFilesPtr& files) {
-  if (!files) files = std::make_shared<TCloudFiles>();
-  else files->Clear();
+  if (!files)
+    files = std::make_shared<TCloudFiles>();
+  else
+    files->Clear();
 
   TS3Response resp;
   if (container.empty()) {

@@ -11,7 +11,7 @@
 #include "cloud/SubCloud.h"
 
 class TAmazonPopulator final : public TCloudPopulator {
-public:
+ public:
   TAmazonPopulator(TAmazonConnectionInfo* conn, const std::string& prjname,
                    TS3ClientOptions options = {});
 
@@ -33,7 +33,7 @@ public:
   // The prefix as SetPath keeps it: "a/b" -> "a/b/", "/a" -> "a/", "/" -> "".
   static std::string NormalisePath(const std::string& path);
 
-private:
+ private:
   bool GetFiles(const std::string& container, const std::string& path, TCloudFilesPtr& files);
 
   std::string FPath;

@@ -220,8 +220,8 @@ bool Perform(TS3Client::TImpl& impl, const std::string& protocol, const std::str
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, OnRead);
     curl_easy_setopt(c, CURLOPT_READDATA, &call);
-    curl_off_t size = call.upload ? call.uploadSize
-                                  : static_cast<curl_off_t>(call.body ? call.body->size() : 0);
+    curl_off_t size =
+        call.upload ? call.uploadSize : static_cast<curl_off_t>(call.body ? call.body->size() : 0);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, size);
     curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
   } else if (call.method != "GET") {
@@ -333,8 +333,7 @@ bool TS3Client::DeleteBucket(const std::string& bucket, TS3Response& resp) {
   return S3_PERFORM(call, resp);
 }
 
-bool TS3Client::DeleteObject(const std::string& bucket, const std::string& key,
-                             TS3Response& resp) {
+bool TS3Client::DeleteObject(const std::string& bucket, const std::string& key, TS3Response& resp) {
   TCall call;
   call.method = "DELETE";
   call.bucket = bucket;

@@ -41,7 +41,7 @@ struct TS3ClientOptions {
 };
 
 class TS3Client {
-public:
+ public:
   // Reads the account key now; the account name at each request.
   explicit TS3Client(const TAmazonConnectionInfo* conn, TS3ClientOptions options = {});
   ~TS3Client();
@@ -81,7 +81,7 @@ public:
 
   struct TImpl;
 
-private:
+ private:
   const TAmazonConnectionInfo* FConn;
   std::string FEndpoint, FRegion, FProtocol, FSecret;
   TS3ClientOptions FOptions;

@@ -62,8 +62,12 @@ static std::string FormatUtc(std::time_t t, const char* fmt) {
   return buf;
 }
 
-std::string AmzDate(std::time_t t) { return FormatUtc(t, "%Y%m%dT%H%M%SZ"); }
-std::string DateStamp(std::time_t t) { return FormatUtc(t, "%Y%m%d"); }
+std::string AmzDate(std::time_t t) {
+  return FormatUtc(t, "%Y%m%dT%H%M%SZ");
+}
+std::string DateStamp(std::time_t t) {
+  return FormatUtc(t, "%Y%m%d");
+}
 
 std::string CanonicalUri(const std::string& rawPath) {
   if (rawPath.empty()) return "/";
@@ -130,8 +134,7 @@ std::string CredentialScope(const std::string& dateStamp, const std::string& reg
 }
 
 std::string CanonicalRequest(const std::string& method, const std::string& canonicalUri,
-                             const std::string& canonicalQuery,
-                             const std::string& canonicalHeaders,
+                             const std::string& canonicalQuery, const std::string& canonicalHeaders,
                              const std::string& signedHeaders, const std::string& payloadHash) {
   return method + '\n' + canonicalUri + '\n' + canonicalQuery + '\n' + canonicalHeaders + '\n' +
          signedHeaders + '\n' + payloadHash;
@@ -163,13 +166,13 @@ std::string Sign(TRequest& req, const TCredentials& cred, std::time_t now) {
 
   std::string signedHeaders;
   const std::string headers = CanonicalHeaders(req.headers, signedHeaders);
-  const std::string creq = CanonicalRequest(req.method, CanonicalUri(req.rawPath),
-                                            CanonicalQuery(req.query), headers, signedHeaders,
-                                            req.payloadHash);
+  const std::string creq =
+      CanonicalRequest(req.method, CanonicalUri(req.rawPath), CanonicalQuery(req.query), headers,
+                       signedHeaders, req.payloadHash);
   const std::string scope = CredentialScope(dateStamp, cred.region, cred.service);
   const std::string sts = StringToSign(amzDate, scope, creq);
-  const std::string sig = Signature(SigningKey(cred.secretKey, dateStamp, cred.region,
-                                               cred.service), sts);
+  const std::string sig =
+      Signature(SigningKey(cred.secretKey, dateStamp, cred.region, cred.service), sts);
   std::string auth = "AWS4-HMAC-SHA256 Credential=" + cred.accessKey + '/' + scope +
                      ", SignedHeaders=" + signedHeaders + ", Signature=" + sig;
   req.headers.emplace_back("Authorization", auth);

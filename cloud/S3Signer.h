@@ -46,8 +46,7 @@ std::string CanonicalHeaders(const std::vector<THeader>& headers, std::string& s
 std::string CredentialScope(const std::string& dateStamp, const std::string& region,
                             const std::string& service);
 std::string CanonicalRequest(const std::string& method, const std::string& canonicalUri,
-                             const std::string& canonicalQuery,
-                             const std::string& canonicalHeaders,
+                             const std::string& canonicalQuery, const std::string& canonicalHeaders,
                              const std::string& signedHeaders, const std::string& payloadHash);
 std::string StringToSign(const std::string& amzDate, const std::string& scope,
                          const std::string& canonicalRequest);

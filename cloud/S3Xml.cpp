@@ -10,7 +10,7 @@ namespace {
 // Walks a document and calls `onText(path, text)` at the end of every element,
 // with the path of element names from the root ("Error/Code").
 class TXmlWalker {
-public:
+ public:
   using TOnText = std::function<void(const std::string& path, const std::string& text)>;
 
   // False for a document that is not well formed; `root` gets the root's name.
@@ -27,7 +27,7 @@ public:
     return ok && !FRoot.empty();
   }
 
-private:
+ private:
   // Element names without a namespace prefix ("s3:Key" -> "Key").
   static std::string LocalName(const XML_Char* name) {
     std::string n = name;
@@ -106,9 +106,12 @@ bool ParseError(const std::string& xml, TS3ErrorDoc& error) {
   std::string root;
   TS3ErrorDoc e;
   bool ok = TXmlWalker().Run(xml, root, [&](const std::string& path, const std::string& text) {
-    if (path == "Error/Code") e.Code = text;
-    else if (path == "Error/Message") e.Message = text;
-    else if (path == "Error/RequestId") e.RequestId = text;
+    if (path == "Error/Code")
+      e.Code = text;
+    else if (path == "Error/Message")
+      e.Message = text;
+    else if (path == "Error/RequestId")
+      e.RequestId = text;
   });
   if (!ok || root != "Error") return false;
   error = std::move(e);

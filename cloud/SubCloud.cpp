@@ -34,7 +34,9 @@ TCloudFileRef TCloudFiles::Find(const std::string& key) const {
 
 // --- Local files ---
 
-double BytesToGB(int64_t bytes) { return static_cast<double>(bytes) * 1e-9; }
+double BytesToGB(int64_t bytes) {
+  return static_cast<double>(bytes) * 1e-9;
+}
 
 int32_t PackDosTime(std::time_t t) {
   std::tm tm{};
@@ -130,8 +132,8 @@ std::string TAmazonConnectionInfo::Region() const {
   return "ap-northeast-2";
 }
 
-TCloudConnection::TCloudConnection(const std::string& accountName,
-                                   const std::string& accountPass, const std::string& cloudType,
+TCloudConnection::TCloudConnection(const std::string& accountName, const std::string& accountPass,
+                                   const std::string& cloudType,
                                    TAmazonConnectionInfo* amazonSettings)
     : FCloudType(cloudType) {
   if (cloudType == "Amazon") FConnection = amazonSettings;

@@ -17,7 +17,7 @@
 enum TCloudFileType : uint8_t { cftBucket = 0, cftContainer = 1, cftFolder = 2, cftFile = 3 };
 
 class TCloudFile {
-public:
+ public:
   TCloudFile(std::string name, std::string container, std::string path, TCloudFileType fileType)
       : Container(std::move(container)),
         Path(std::move(path)),
@@ -38,7 +38,7 @@ using TCloudFileRef = std::shared_ptr<TCloudFile>;
 // A dictionary of entries keyed by name (exact, case-sensitive comparison). It
 // remembers the order in which entries were added.
 class TCloudFiles {
-public:
+ public:
   // False (and nothing added) when the key is already present.
   bool Add(const std::string& key, TCloudFileRef file);
   void Clear();
@@ -48,7 +48,7 @@ public:
   // Entries in the order they were added.
   const std::vector<TCloudFileRef>& Items() const { return FItems; }
 
-private:
+ private:
   std::vector<TCloudFileRef> FItems;
   std::unordered_map<std::string, size_t> FIndex;
 };
@@ -62,7 +62,7 @@ extern const char* const DuplicatesNotAllowed;  // "Duplicates not allowed"
 enum TLocalFileType : uint8_t { lftDrive = 0, lftDirectory = 1, lftFile = 2 };
 
 class TLocalFile {
-public:
+ public:
   TLocalFile(std::string name, std::string path, TLocalFileType fileType)
       : Path(std::move(path)), Name(std::move(name)), FileType(fileType) {}
 
@@ -94,7 +94,7 @@ std::vector<uint8_t> ByteContent(std::istream* dataStream);
 // holds one long-lived instance that every connection and client share. Read on
 // any thread, written on the UI thread.
 class TAmazonConnectionInfo {
-public:
+ public:
   TAmazonConnectionInfo();  // protocol "http", endpoint from the deployment values
 
   std::string AccountName() const;
@@ -109,13 +109,13 @@ public:
   // host, ap-northeast-2.
   std::string Region() const;
 
-private:
+ private:
   mutable std::mutex FLock;
   std::string FAccountName, FAccountKey;
 };
 
 class TCloudConnection {
-public:
+ public:
   // Selects the settings for `cloudType` and writes the account into them.
   // Only "Amazon" is known; for another type Connection() is nullptr.
   TCloudConnection(const std::string& accountName, const std::string& accountPass,
@@ -124,7 +124,7 @@ public:
   const std::string& CloudType() const { return FCloudType; }
   TAmazonConnectionInfo* Connection() const { return FConnection; }  // not owned
 
-private:
+ private:
   std::string FCloudType;
   TAmazonConnectionInfo* FConnection = nullptr;
 };
@@ -132,7 +132,7 @@ private:
 // --- Storage interface ---
 
 class TCloudPopulator {
-public:
+ public:
   virtual ~TCloudPopulator() = default;
 
   virtual bool LoadRootFiles(TCloudFilesPtr& files) = 0;

@@ -88,8 +88,7 @@ void TCloudTransferManager::Shutdown() {
 TAmazonTransferJob::TAmazonTransferJob(TS3Client* service, TTransferJobType jobType,
                                        const std::string& fileName,
                                        const std::string& containerName,
-                                       const std::string& localFilePath,
-                                       TCloudPopulator* populator)
+                                       const std::string& localFilePath, TCloudPopulator* populator)
     : FStorageService(service), FPopulator(populator) {
   FJobType = jobType;
   FFileName = fileName;

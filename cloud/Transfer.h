@@ -19,7 +19,7 @@ enum TTransferJobType : uint8_t { tjtUPLOAD = 0, tjtDOWNLOAD = 1 };
 enum TTransferJobStatus : uint8_t { tjsWAITING = 0, tjsRUNNING = 1, tjsFINISHED = 2 };
 
 class TCloudTransferJob {
-public:
+ public:
   virtual ~TCloudTransferJob() = default;
 
   const std::string& LocalFilePath() const { return FLocalFilePath; }
@@ -33,7 +33,7 @@ public:
   // Asks the job to stop; the transfer itself does not look at it.
   void Terminate() { FTerminated = true; }
 
-protected:
+ protected:
   std::string FLocalFilePath;
   std::string FContainerName;
   std::string FFileName;
@@ -49,7 +49,7 @@ using TTransferJobUpdateListener = std::shared_ptr<std::function<void(TCloudTran
 using TTransferJobVisitor = std::function<void(TCloudTransferJob&)>;
 
 class TCloudTransferManager {
-public:
+ public:
   // The single instance; it lives until the process ends.
   static TCloudTransferManager& Instance();
 
@@ -63,7 +63,7 @@ public:
   // Stops notifying and asks every running job to stop (program end).
   void Shutdown();
 
-private:
+ private:
   TCloudTransferManager() = default;
   void NotifyListeners(TCloudTransferJob* job);
 
@@ -80,13 +80,13 @@ private:
 // and starts its thread; the job destroys itself when the transfer has ended.
 // Success and failure are reported on the status line (through PostStatus).
 class TAmazonTransferJob final : public TCloudTransferJob {
-public:
+ public:
   // `service` and `populator` are not owned and must outlive the job.
   static void Start(TS3Client* service, TTransferJobType jobType, const std::string& fileName,
                     const std::string& containerName, const std::string& localFilePath,
                     TCloudPopulator* populator);
 
-private:
+ private:
   TAmazonTransferJob(TS3Client* service, TTransferJobType jobType, const std::string& fileName,
                      const std::string& containerName, const std::string& localFilePath,
                      TCloudPopulator* populator);

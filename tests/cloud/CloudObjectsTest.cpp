@@ -159,8 +159,7 @@ TEST(S3Xml, DocumentsOfTheWrongKindOrMalformedAreRefused) {
   EXPECT_FALSE(S3Xml::ParseListBucketResult("<ListBucketResult><Contents>", r));
   EXPECT_FALSE(S3Xml::ParseListBucketResult("<Error><Code>X</Code></Error>", r));
   EXPECT_FALSE(S3Xml::ParseListBucketResult(
-      "<ListBucketResult><Contents><Key>k</Key><Size>big</Size></Contents></ListBucketResult>",
-      r));
+      "<ListBucketResult><Contents><Key>k</Key><Size>big</Size></Contents></ListBucketResult>", r));
   EXPECT_FALSE(S3Xml::ParseListBucketResult("not xml", r));
   EXPECT_FALSE(S3Xml::ParseBucketNames("<ListBucketResult/>", names));
   EXPECT_FALSE(S3Xml::ParseError("<ListBucketResult/>", e));
@@ -180,8 +179,9 @@ TEST(S3StatusMessage, ReasonMessageAndCode) {
   EXPECT_EQ(S3StatusMessage("Not Found", doc, &e),
             "Not Found - The specified key does not exist. (NoSuchKey)");
   EXPECT_EQ(e.RequestId, "tx1");
-  EXPECT_EQ(S3StatusMessage("Conflict", "<Error><Code>BucketNotEmpty</Code><Message></Message>"
-                                        "</Error>"),
+  EXPECT_EQ(S3StatusMessage("Conflict",
+                            "<Error><Code>BucketNotEmpty</Code><Message></Message>"
+                            "</Error>"),
             "Conflict");
   EXPECT_EQ(S3StatusMessage("Forbidden", "<html>no</html>"), "Forbidden");
   EXPECT_EQ(S3StatusMessage("Bad Request", "<Error><Code>X"), "Bad Request");

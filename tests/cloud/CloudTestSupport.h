@@ -26,7 +26,7 @@
 #include "platform/UserNotice.h"
 
 class TRecordingNotice final : public TUserNotice {
-public:
+ public:
   TRecordingNotice() { FPrev = SetUserNotice(this); }
   ~TRecordingNotice() override { SetUserNotice(FPrev); }
 
@@ -48,7 +48,7 @@ public:
     FMessages.clear();
   }
 
-private:
+ private:
   void Push(std::vector<std::string>& v, const std::string& t) {
     std::lock_guard g(FLock);
     v.push_back(t);
@@ -64,7 +64,7 @@ private:
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TScratchDir {
-public:
+ public:
   TScratchDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vxcloud-XXXXXX").string();
     FPath = mkdtemp(tmpl.data());
@@ -95,7 +95,7 @@ public:
     return out;
   }
 
-private:
+ private:
   std::string FPath;
 };
 
@@ -115,7 +115,7 @@ inline bool WaitForJobs(std::chrono::seconds limit = std::chrono::seconds(60)) {
 // test's handler answer it on the raw socket. Each connection runs on a thread
 // of its own; the handler may wait for Stopping() to stall.
 class TFaultServer {
-public:
+ public:
   struct TRequest {
     std::string head;  // request line and headers
     std::string body;
@@ -177,7 +177,7 @@ public:
            "Connection: close\r\n\r\n" + body;
   }
 
-private:
+ private:
   void AcceptLoop() {
     for (;;) {
       {

@@ -82,8 +82,8 @@ TEST(S3Fault, FailedDownloadsLeaveTheTargetAlone) {
         if (line.starts_with("GET /missing")) {
           TFaultServer::Send(fd, TFaultServer::Answer(404, "Not Found", kNoSuchKey));
         } else if (line.starts_with("GET /cut")) {
-          TFaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" +
-                                     std::string(100, 'x'));
+          TFaultServer::Send(
+              fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'));
         } else {
           server.WaitForStop();
         }
@@ -153,6 +153,29 @@ TEST(S3Fault, MalformedListingsAndADeadServerAreReported) {
   EXPECT_TRUE(f.notice.Posted()[0].starts_with("연결 오류 : "));
 }
 
+TEST(S3Fault, UploadsThatCannotBeSentAreReportedWithoutARequest) {
+  TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
+    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", ""));
+  });
+  // A source that is gone by the time the job runs.
+  f.populator->UploadFolder(f.dir.Path() + "gone.pdf", "gone.pdf");
+  ASSERT_TRUE(WaitForJobs());
+  ASSERT_EQ(f.notice.Posted().size(), 1u);
+  EXPECT_TRUE(f.notice.Posted()[0].starts_with("파일 오류 : " + f.dir.Path() + "gone.pdf"));
+
+  // Larger than one request may carry (a sparse file: no disk is used).
+  const std::string huge = f.dir.Path() + "huge.kx5";
+  { std::ofstream(huge) << ""; }
+  std::filesystem::resize_file(huge, TS3Client::MaxPutSize + 1);
+  EXPECT_FALSE(f.populator->UploadFile(TLocalFile("huge.kx5", f.dir.Path(), lftFile), ""));
+  ASSERT_EQ(f.notice.Messages().size(), 1u);
+  EXPECT_TRUE(f.notice.Messages()[0].starts_with("파일이 너무 큽니다"));
+  TS3Response resp;
+  EXPECT_FALSE(f.client().PutObjectFromFile("bucket", "huge.kx5", huge, resp));
+  EXPECT_EQ(resp.Failure, s3fTooLarge);
+  EXPECT_TRUE(f.server.Requests().empty());
+}
+
 TEST(S3Fault, ListingFollowsTruncatedPagesWithoutNextMarker) {
   // Without a delimiter the server gives no NextMarker: the next page starts
   // after the last key.
@@ -189,10 +212,9 @@ TEST(S3Fault, RequestsCarryTheirHeaders) {
   EXPECT_EQ(put.Header("content-length"), "0");
   EXPECT_EQ(put.Header("x-amz-content-sha256"), S3Sign::EmptyPayloadHash);
   EXPECT_EQ(put.Header("x-amz-acl"), "private");
-  EXPECT_TRUE(put.Header("authorization")
-                  .starts_with("AWS4-HMAC-SHA256 Credential=QF3NZ8RWT2XKM5DLYP7C/"));
-  EXPECT_NE(put.Header("authorization").find("/ap-northeast-2/s3/aws4_request"),
-            std::string::npos);
+  EXPECT_TRUE(
+      put.Header("authorization").starts_with("AWS4-HMAC-SHA256 Credential=QF3NZ8RWT2XKM5DLYP7C/"));
+  EXPECT_NE(put.Header("authorization").find("/ap-northeast-2/s3/aws4_request"), std::string::npos);
   EXPECT_TRUE(put.body.empty());
 
   const auto& create = reqs[1];
@@ -206,9 +228,9 @@ TEST(S3Fault, RequestsCarryTheirHeaders) {
 
 TEST(S3Fault, ConcurrentJobsNotifyFromTheRightThreads) {
   TFixture f([](int fd, const TFaultServer::TRequest& req, TFaultServer&) {
-    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", req.Line().starts_with("GET")
-                                                               ? std::string(4096, 'd')
-                                                               : std::string()));
+    TFaultServer::Send(
+        fd, TFaultServer::Answer(
+                200, "OK", req.Line().starts_with("GET") ? std::string(4096, 'd') : std::string()));
   });
   const auto creator = std::this_thread::get_id();
   std::mutex lock;
@@ -216,9 +238,12 @@ TEST(S3Fault, ConcurrentJobsNotifyFromTheRightThreads) {
   auto l = std::make_shared<std::function<void(TCloudTransferJob&)>>([&](TCloudTransferJob& j) {
     std::lock_guard g(lock);
     const bool onCreator = std::this_thread::get_id() == creator;
-    if (j.JobStatus() == tjsWAITING && onCreator) ++waitingOnCreator;
-    else if (j.JobStatus() == tjsFINISHED && !onCreator && j.Succeeded()) ++finishedElsewhere;
-    else ++other;
+    if (j.JobStatus() == tjsWAITING && onCreator)
+      ++waitingOnCreator;
+    else if (j.JobStatus() == tjsFINISHED && !onCreator && j.Succeeded())
+      ++finishedElsewhere;
+    else
+      ++other;
   });
   TCloudTransferManager::Instance().AddListener(l);
   constexpr int kEach = 6;
@@ -226,8 +251,8 @@ TEST(S3Fault, ConcurrentJobsNotifyFromTheRightThreads) {
     std::string name = "f" + std::to_string(i) + ".pdf";
     f.dir.Write("up/" + name, std::string(1000 + i, 'u'));
     ASSERT_TRUE(f.populator->UploadFile(TLocalFile(name, f.dir.Path() + "up/", lftFile), ""));
-    ASSERT_TRUE(f.populator->DownloadFile(TCloudFile(name, "bucket", "", cftFile),
-                                          f.dir.Path() + "down"));
+    ASSERT_TRUE(
+        f.populator->DownloadFile(TCloudFile(name, "bucket", "", cftFile), f.dir.Path() + "down"));
   }
   // A listing on this thread while the jobs run.
   TS3Response resp;

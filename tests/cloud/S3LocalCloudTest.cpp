@@ -21,7 +21,7 @@ const char* const kKey = "Lm4Tq9Wz2Rv7Hc1Nx8Gd5Kp3Sb6Fj0Yw4Ue9Ea2C";
 // Each test works in a bucket of its own, created here and emptied and removed
 // afterwards.
 class S3LocalCloud : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     TCloudConnection conn(kName, kKey, "Amazon", &settings);
     static int counter = 0;
@@ -67,10 +67,10 @@ protected:
 
 TEST_F(S3LocalCloud, KeysWithAwkwardCharactersRoundTrip) {
   const std::vector<std::string> keys = {
-      "a b.pdf",          "\xEB\x8F\x84\xEB\xA9\xB4 1.kx5",  // 도면 1.kx5
-      "plus+sign",        "100%20done",
-      "x=1&y=2",          "~tilde~",
-      "dir//double",      "deep/er/path/file.mmo",
+      "a b.pdf",     "\xEB\x8F\x84\xEB\xA9\xB4 1.kx5",  // 도면 1.kx5
+      "plus+sign",   "100%20done",
+      "x=1&y=2",     "~tilde~",
+      "dir//double", "deep/er/path/file.mmo",
   };
   for (const auto& k : keys) Put(k, "body of " + k);
   std::vector<std::string> listed = Keys();
@@ -209,9 +209,8 @@ TEST_F(S3LocalCloud, JobsUploadTreesAndDownloadIntoFolders) {
   populator->SetPath(bucket, "user1", files);
 
   std::atomic<int> waiting{0}, finished{0};
-  auto l = std::make_shared<std::function<void(TCloudTransferJob&)>>([&](TCloudTransferJob& j) {
-    (j.JobStatus() == tjsFINISHED ? finished : waiting)++;
-  });
+  auto l = std::make_shared<std::function<void(TCloudTransferJob&)>>(
+      [&](TCloudTransferJob& j) { (j.JobStatus() == tjsFINISHED ? finished : waiting)++; });
   TCloudTransferManager::Instance().AddListener(l);
   ASSERT_TRUE(populator->UploadFile(TLocalFile("scan", dir.Path() + "in/", lftDirectory), ""));
   ASSERT_TRUE(populator->UploadFile(TLocalFile("empty.pdf", dir.Path() + "in/", lftFile), ""));

@@ -1,11 +1,11 @@
 // The request signer against published AWS Signature V4 values, and the
 // encoding of object keys.
 
-#include "cloud/S3Signer.h"
-
 #include <gtest/gtest.h>
 
 #include <ctime>
+
+#include "cloud/S3Signer.h"
 
 namespace {
 
@@ -39,11 +39,17 @@ TEST(S3Signer, GenericSuiteVectors) {
        "/",
        {{"Param2", "value2"}, {"Param1", "value1"}},
        "b97d918cfa904a5beff61c982a1b6f458b799221646efd99d3219ec94cdf2500"},
-      {"get-utf8", "/\xE1\x88\xB4", {},
+      {"get-utf8",
+       "/\xE1\x88\xB4",
+       {},
        "8318018e0b0f223aa2bbf98705b62bb787dc9c0e678f255a891fd03141be5d85"},
-      {"get-space", "/example space/", {},
+      {"get-space",
+       "/example space/",
+       {},
        "652487583200325589f1fba4c7e578f72c47cb61beeca81406b39ddec1366741"},
-      {"double slashes kept", "//example//", {},
+      {"double slashes kept",
+       "//example//",
+       {},
        "87cca117541a147f6df867677d98a7d80dff226d2bfca9e4ffa899665623c7e5"},
   };
   const S3Sign::TCredentials cred{"AKIDEXAMPLE", "wJalrXUtnFEMI/K7MDENG+bPxRfiCYEXAMPLEKEY",
@@ -83,8 +89,9 @@ TEST(S3Signer, S3DocumentationVectors) {
   put.payloadHash = S3Sign::Sha256Hex("Welcome to Amazon S3.");
   std::string auth = S3Sign::Sign(put, cred, t);
   EXPECT_EQ(SignatureOf(auth), "98ad721746da40c64f1a55b78f14c238d841ea1380cd77a1b5971af0ece108bd");
-  EXPECT_NE(auth.find("SignedHeaders=date;host;x-amz-content-sha256;x-amz-date;x-amz-storage-class"),
-            std::string::npos);
+  EXPECT_NE(
+      auth.find("SignedHeaders=date;host;x-amz-content-sha256;x-amz-date;x-amz-storage-class"),
+      std::string::npos);
 
   S3Sign::TRequest list;
   list.rawPath = "/";

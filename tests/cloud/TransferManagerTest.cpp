@@ -11,7 +11,7 @@
 namespace {
 
 class TTestJob final : public TCloudTransferJob {
-public:
+ public:
   explicit TTestJob(TTransferJobStatus s = tjsWAITING) { FJobStatus = s; }
 };
 
@@ -19,7 +19,9 @@ TTransferJobUpdateListener Listener(std::function<void(TCloudTransferJob&)> f) {
   return std::make_shared<std::function<void(TCloudTransferJob&)>>(std::move(f));
 }
 
-TCloudTransferManager& M() { return TCloudTransferManager::Instance(); }
+TCloudTransferManager& M() {
+  return TCloudTransferManager::Instance();
+}
 
 TEST(TransferManager, RegistrationNotifiesOncePerChange) {
   int calls = 0;
@@ -89,8 +91,10 @@ TEST(TransferManager, AListenerMayChangeTheListenersWhileCalled) {
 TEST(TransferManager, ConcurrentJobsAndListeners) {
   std::atomic<int> added{0}, removed{0};
   auto counter = Listener([&](TCloudTransferJob& j) {
-    if (j.JobStatus() == tjsFINISHED) ++removed;
-    else ++added;
+    if (j.JobStatus() == tjsFINISHED)
+      ++removed;
+    else
+      ++added;
   });
   M().AddListener(counter);
   constexpr int kThreads = 8, kJobs = 200;
