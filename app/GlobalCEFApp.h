@@ -1,0 +1,79 @@
+#pragma once
+// The engine application object: the engine settings, the engine start in both
+// roles of the executable (browser process or one of the engine's
+// sub-processes) and the engine shutdown.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QApplication;
+class QCoreApplication;
+class QWebEngineProfile;
+
+class TCefApplication {
+public:
+  TCefApplication();
+  ~TCefApplication();  // shuts the engine down
+
+  // --- Settings (fixed by CreateGlobalCEFApp; tests may change them before the start) ---
+  QString LogFile = "debug.log";  // relative names are made absolute against MainDir; empty: stderr
+  int LogSeverity = 2;            // 2 = informational and above
+  QString Cache = "cache";        // relative names are made absolute against MainDir
+  bool EnablePrintPreview = true;
+  bool EnableGPU = true;
+  QString DisableFeatures = "NetworkService,OutOfBlinkCors";
+  // WebRTC: disable non-proxied UDP (the engine takes it as a start switch only).
+  bool WebRTCDisableNonProxiedUDP = true;
+
+  // The engine's switches for these settings, as they go into QTWEBENGINE_CHROMIUM_FLAGS.
+  QStringList EngineSwitches() const;
+  QString CachePath() const;
+  QString LogPath() const;
+
+  // In a sub-process (`--type=` on the command line) runs the engine's
+  // sub-process work and returns false when it ends (ExitCode() holds its code).
+  // In the browser process: engine environment, log, the application object,
+  // the check of the engine's files and the engine's profile. True when the
+  // engine runs; false after telling the user why it cannot.
+  bool StartMainProcess(int& argc, char** argv);
+  int ExitCode() const { return FExitCode; }
+  bool IsSubProcess() const { return FSubProcess; }
+
+  // The engine's global context is ready for browsers: the profile exists and
+  // the event loop has turned once since the start.
+  bool GlobalContextInitialized() const { return FContextReady; }
+  QWebEngineProfile* Profile() const { return FProfile; }
+  QApplication* Application() const { return FApp.get(); }
+
+  // A modal loop of the platform's window menu starts or ends. Recorded only:
+  // this engine needs no notice of it.
+  void OsmodalLoop(bool value) { FOsmodalLoop = value; }
+  bool InOsmodalLoop() const { return FOsmodalLoop; }
+
+private:
+  bool RedirectLog();
+
+  std::unique_ptr<QApplication> FApp;
+  std::unique_ptr<QCoreApplication> FSubApp;
+  QWebEngineProfile* FProfile = nullptr;
+  bool FContextReady = false;
+  bool FSubProcess = false;
+  bool FOsmodalLoop = false;
+  int FExitCode = 0;
+};
+
+extern TCefApplication* GlobalCEFApp;
+
+void CreateGlobalCEFApp();
+void DestroyGlobalCEFApp();
+
+// The engine files missing from the resource and locale folders, named by path.
+QStringList MissingEngineFiles(const QString& resourcesDir, const QString& localesDir);
+// Where the engine looks for its resources and locales (environment overrides first).
+QString EngineResourcesDir();
+QString EngineLocalesDir();
+
+// The user's personal documents folder, or empty text.
+QString PathToMyDocuments();

@@ -1,0 +1,86 @@
+#include "app/Theme.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QStyleFactory>
+
+namespace {
+
+// Light, flat: white surfaces, a pale grey frame, one blue accent.
+const char* const TabletLightSheet = R"(
+QPushButton, QToolButton {
+  background: #f7f8fa; border: 1px solid #d5d9e0; border-radius: 3px; padding: 2px 6px;
+}
+QPushButton:hover, QToolButton:hover { background: #e8f0fb; border-color: #8fb3e6; }
+QPushButton:pressed, QToolButton:pressed { background: #d3e3f8; }
+QPushButton:disabled, QToolButton:disabled { background: #f3f3f3; color: #a0a0a0; }
+QComboBox, QLineEdit { background: #ffffff; border: 1px solid #c8cdd5; border-radius: 2px; padding: 1px 4px; }
+QComboBox:focus, QLineEdit:focus { border-color: #3d7bd6; }
+QStatusBar { background: #f4f5f7; }
+QProgressBar { border: 1px solid #c8cdd5; background: #ffffff; text-align: center; }
+QProgressBar::chunk { background: #3d7bd6; }
+)";
+
+QPalette TabletLightPalette() {
+  QPalette p;
+  p.setColor(QPalette::Window, QColor("#f4f5f7"));
+  p.setColor(QPalette::WindowText, QColor("#1f2328"));
+  p.setColor(QPalette::Base, Qt::white);
+  p.setColor(QPalette::AlternateBase, QColor("#f7f8fa"));
+  p.setColor(QPalette::Text, QColor("#1f2328"));
+  p.setColor(QPalette::Button, QColor("#f7f8fa"));
+  p.setColor(QPalette::ButtonText, QColor("#1f2328"));
+  p.setColor(QPalette::Highlight, QColor("#3d7bd6"));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::ToolTipBase, QColor("#ffffe8"));
+  p.setColor(QPalette::ToolTipText, QColor("#1f2328"));
+  p.setColor(QPalette::Disabled, QPalette::WindowText, QColor("#a0a0a0"));
+  p.setColor(QPalette::Disabled, QPalette::Text, QColor("#a0a0a0"));
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor("#a0a0a0"));
+  return p;
+}
+
+}  // namespace
+
+bool ApplyTheme(QApplication& app, const QString& name, QString* error) {
+  if (name != QLatin1String("Tablet Light")) {
+    if (error) *error = QStringLiteral("테마를 찾을 수 없습니다: %1").arg(name);
+    return false;
+  }
+  QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
+  if (!style) {
+    if (error) *error = QStringLiteral("테마를 적용할 수 없습니다: %1").arg(name);
+    return false;
+  }
+  app.setStyle(style);
+  app.setPalette(TabletLightPalette());
+  app.setStyleSheet(QString::fromLatin1(TabletLightSheet));
+  return true;
+}
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64}) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor("#3d7bd6"));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+    // A sheet of paper with scan lines.
+    p.setBrush(Qt::white);
+    const QRectF sheet(size * 0.25, size * 0.15, size * 0.5, size * 0.7);
+    p.drawRect(sheet);
+    p.setPen(QPen(QColor("#3d7bd6"), qMax(1.0, size / 24.0)));
+    for (int i = 1; i <= 3; ++i) {
+      const double y = sheet.top() + sheet.height() * i / 4.0;
+      p.drawLine(QPointF(sheet.left() + size * 0.06, y), QPointF(sheet.right() - size * 0.06, y));
+    }
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
+}

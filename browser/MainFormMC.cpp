@@ -1,0 +1,481 @@
+#include "browser/MainFormMC.h"
+
+#include "app/Deploy.h"
+#include "app/GlobalCEFApp.h"
+#include "app/MainUtil.h"
+#include "app/MainUtilUi.h"
+#include "app/Theme.h"
+#include "browser/DelayedRefresh.h"
+#include "browser/MainMessages.h"
+#include "browser/ToggleSwitch.h"
+#include "cloudwin/DataOpenKX5.h"
+#include "cloudwin/DataOpenMemo.h"
+#include "cloudwin/DataOpenPDF.h"
+#include "platform/Dialogs.h"
+#include "platform/UserNotice.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <clocale>
+
+TMainForm* MainForm = nullptr;
+TStrsList* lstCloud = nullptr;
+TStrsList* lstLocal = nullptr;
+
+// What the core tells the user reaches this window's status line and its
+// message boxes.
+class TMainFormNotice : public TUserNotice {
+public:
+  explicit TMainFormNotice(TMainForm* form) : FForm(form) {}
+  void SetStatus(const std::string& text) override {
+    FForm->PanelStatusM->setText(QString::fromStdString(text));
+    FForm->PanelStatusM->repaint();
+  }
+  void PostStatus(const std::string& text) override {
+    const QString t = QString::fromStdString(text);
+    QPointer<QLabel> panel = FForm->PanelStatusM;
+    QMetaObject::invokeMethod(
+        FForm, [panel, t] { if (panel) panel->setText(t); }, Qt::QueuedConnection);
+  }
+  void ShowMessage(const std::string& text) override {
+    Dialogs::ShowMessage(FForm, QString::fromStdString(text));
+  }
+  bool Confirm(const std::string& text) override {
+    return Dialogs::ConfirmYesNo(FForm, QString::fromStdString(text));
+  }
+
+private:
+  TMainForm* FForm;
+};
+
+namespace {
+
+QFrame* Panel(QWidget* parent, bool lowered = false) {
+  auto* p = new QFrame(parent);
+  if (lowered) p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  return p;
+}
+
+// A picture button with a 24 x 24 picture; the hint is kept with the control
+// (tool tips are off in this window).
+QToolButton* PictureButton(QWidget* parent, const QRect& geom, QStyle::StandardPixmap pic,
+                           const QString& hint, const QString& caption = {}) {
+  auto* b = new QToolButton(parent);
+  b->setGeometry(geom);
+  b->setIcon(parent->style()->standardIcon(pic));
+  b->setIconSize(QSize(24, 24));
+  b->setFocusPolicy(Qt::NoFocus);
+  if (!caption.isEmpty()) {
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  }
+  b->setProperty("hint", hint);
+  b->setAccessibleDescription(hint);
+  return b;
+}
+
+QHBoxLayout* HBox(QWidget* w, int l = 0, int t = 0, int r = 0, int b = 0) {
+  auto* lay = new QHBoxLayout(w);
+  lay->setContentsMargins(l, t, r, b);
+  lay->setSpacing(0);
+  return lay;
+}
+
+}  // namespace
+
+TMainForm::TMainForm() {
+  MainForm = this;
+  setWindowTitle(QString::fromUtf8(MainFormCaption));
+  setWindowIcon(ProgramIcon());
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(16);
+  setFont(f);
+  BuildControls();
+
+  Chromium1 = new TChromium(this, GlobalCEFApp ? GlobalCEFApp->Profile() : nullptr);
+  Chromium1->OnAfterCreated = [this](int b) { Chromium1AfterCreated(b); };
+  Chromium1->OnClose = [this](int b, TCefCloseBrowserAction& a) { Chromium1Close(b, a); };
+  Chromium1->OnBeforeClose = [this](int b) { Chromium1BeforeClose(b); };
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(300);
+  connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+  connect(btnMainExit, &QToolButton::clicked, this, &TMainForm::btnMainExitClick);
+
+  FDelayRefresh = std::make_unique<TDelayedRefreshControl>([this] {
+    // On the refresh thread: hand the refresh to the window's thread, no waiting.
+    QMetaObject::invokeMethod(this, [this] { DelayedRefreshStep(); }, Qt::QueuedConnection);
+  });
+  WireNavigation();
+  FormCreate();
+}
+
+TMainForm::~TMainForm() { FormDestroy(); }
+
+void TMainForm::BuildControls() {
+  // Restored size: a client area of 1184 x 712, centred on the screen.
+  resize(1184, 712);
+  if (QScreen* s = QApplication::primaryScreen())
+    move(s->availableGeometry().center() - rect().center());
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+
+  // Top bar.
+  pnNavControl = Panel(this, true);
+  pnNavControl->setFixedHeight(41);
+  pnNavControl->setEnabled(false);
+  root->addWidget(pnNavControl);
+  auto* navLay = HBox(pnNavControl, 1, 1, 1, 1);
+
+  Panel1 = Panel(pnNavControl);
+  Panel1->setFixedWidth(114);
+  navLay->addWidget(Panel1);
+  tgsHttpType = new TToggleSwitch(Panel1);
+  tgsHttpType->setGeometry(11, 7, 97, 22);
+  tgsHttpType->SwitchWidth = 35;
+  tgsHttpType->StateCaptionOff = QStringLiteral("일반 웹");
+  tgsHttpType->StateCaptionOn = QStringLiteral("전용 웹");
+  tgsHttpType->ThumbColor = palette().color(QPalette::Inactive, QPalette::WindowText);
+  tgsHttpType->setProperty("hint", QStringLiteral("일반 브라우저/스캔 전용 브라우저 스위치"));
+  tgsHttpType->setFocusPolicy(Qt::NoFocus);
+  QFont sf(QStringLiteral("Tahoma"));
+  sf.setPixelSize(18);
+  sf.setBold(true);
+  tgsHttpType->setFont(sf);
+
+  Panel4 = Panel(pnNavControl);
+  navLay->addWidget(Panel4, 1);
+  auto* p4Lay = HBox(Panel4);
+  auto* modeArea = new QWidget(Panel4);
+  auto* modeGrid = new QGridLayout(modeArea);
+  modeGrid->setContentsMargins(0, 0, 0, 0);
+  p4Lay->addWidget(modeArea, 1);
+  Panel5 = Panel(Panel4);
+  Panel5->setFixedWidth(106);
+  p4Lay->addWidget(Panel5);
+  btnHttpConfig = PictureButton(Panel5, {4, 2, 34, 32}, QStyle::SP_FileDialogDetailedView,
+                                QStringLiteral("설정"));
+  btnMainExit = PictureButton(Panel5, {68, 2, 34, 32}, QStyle::SP_DialogCloseButton,
+                              QStringLiteral("종료"));
+
+  // Ordinary mode: navigation buttons, address box, go and zoom.
+  pnHttpGeneral = Panel(modeArea);
+  modeGrid->addWidget(pnHttpGeneral, 0, 0);
+  auto* genLay = HBox(pnHttpGeneral);
+  pnNavButton = Panel(pnHttpGeneral);
+  pnNavButton->setFixedWidth(139);
+  genLay->addWidget(pnNavButton);
+  btnHttpBack = PictureButton(pnNavButton, {9, 3, 34, 32}, QStyle::SP_ArrowBack,
+                              QStringLiteral("뒤로"));
+  btnHttpForward = PictureButton(pnNavButton, {49, 3, 34, 32}, QStyle::SP_ArrowForward,
+                                 QStringLiteral("앞으로"));
+  btnHttpReload = PictureButton(pnNavButton, {99, 3, 34, 32}, QStyle::SP_BrowserReload,
+                                QStringLiteral("새로고침"));
+  pnURLEdit = Panel(pnHttpGeneral);
+  genLay->addWidget(pnURLEdit, 1);
+  auto* urlLay = HBox(pnURLEdit, 0, 9, 0, 8);
+  cbHttpURL = new QComboBox(pnURLEdit);
+  cbHttpURL->setEditable(true);
+  cbHttpURL->setFixedHeight(24);
+  cbHttpURL->setInsertPolicy(QComboBox::NoInsert);
+  urlLay->addWidget(cbHttpURL);
+  pnConfig = Panel(pnHttpGeneral);
+  pnConfig->setFixedWidth(168);
+  genLay->addWidget(pnConfig);
+  btnHttpGo = PictureButton(pnConfig, {6, 3, 34, 32}, QStyle::SP_CommandLink,
+                            QStringLiteral("검색"));
+  btnHttpFontZoomIn = PictureButton(pnConfig, {65, 3, 34, 32}, QStyle::SP_ArrowUp,
+                                    QStringLiteral("글꼴 확대"));
+  btnHttpFontZoomOut = PictureButton(pnConfig, {104, 3, 34, 32}, QStyle::SP_ArrowDown,
+                                     QStringLiteral("글꼴 축소"));
+
+  // Scan mode: the scan tool bar, same place, hidden at start.
+  pnHttp7KX3 = Panel(modeArea);
+  modeGrid->addWidget(pnHttp7KX3, 0, 0);
+  pnHttp7KX3->setVisible(false);
+  btn7KX3Home = PictureButton(pnHttp7KX3, {5, 2, 120, 32}, QStyle::SP_DirHomeIcon,
+                              QStringLiteral("홈페이지로 가기"), QStringLiteral(" 홈페이지"));
+  btn7KX3Comment = PictureButton(pnHttp7KX3, {216, 2, 120, 32}, QStyle::SP_FileDialogContentsView,
+                                 QStringLiteral("도면에 코멘트 작성 하기"), QStringLiteral(" 코멘트"));
+  btn7KX3CapturePDF =
+      PictureButton(pnHttp7KX3, {345, 2, 120, 32}, QStyle::SP_DialogSaveButton,
+                    QStringLiteral(" 화면캡쳐하여 PDF 저장하기"), QStringLiteral(" PDF 화면캡처"));
+  btn7KX3FileKX5 = PictureButton(pnHttp7KX3, {501, 2, 120, 32}, QStyle::SP_DriveNetIcon,
+                                 QStringLiteral("KX5 파일 클라우드 관리"), QStringLiteral(" KX5 클라우드"));
+  btn7KX3FilePDF = PictureButton(pnHttp7KX3, {630, 2, 120, 32}, QStyle::SP_DriveNetIcon,
+                                 QStringLiteral("PDF 파일 클라우드 관리"), QStringLiteral(" PDF 클라우드"));
+  btn7KX3FileMemo = PictureButton(pnHttp7KX3, {759, 2, 120, 32}, QStyle::SP_DriveNetIcon,
+                                  QString(), QStringLiteral(" 메모 클라우드"));
+
+  // Browser area: host, splitter and developer tools (both hidden).
+  auto* middle = new QWidget(this);
+  auto* midLay = HBox(middle);
+  root->addWidget(middle, 1);
+  CEFWindowParent1 = new QWidget(middle);
+  CEFWindowParent1->setFocusPolicy(Qt::TabFocus);
+  CEFWindowParent1->setObjectName("CEFWindowParent1");
+  midLay->addWidget(CEFWindowParent1, 1);
+  Splitter1 = Panel(middle);
+  Splitter1->setFixedWidth(5);
+  Splitter1->setVisible(false);
+  midLay->addWidget(Splitter1);
+  DevTools = new QWidget(middle);
+  DevTools->setFixedWidth(0);
+  DevTools->setVisible(false);
+  midLay->addWidget(DevTools);
+
+  // Bottom: the status bar's two panels and the status line.
+  pnMainDown = Panel(this);
+  pnMainDown->setFixedHeight(20);
+  root->addWidget(pnMainDown);
+  auto* downLay = HBox(pnMainDown);
+  StatusBarMain = Panel(pnMainDown);
+  StatusBarMain->setFixedWidth(600);
+  downLay->addWidget(StatusBarMain);
+  auto* sbLay = HBox(StatusBarMain);
+  const int widths[2] = {300, 200};
+  for (int i = 0; i < 2; ++i) {
+    StatusBarPanels[i] = new QLabel(StatusBarMain);
+    StatusBarPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StatusBarPanels[i]->setAlignment(Qt::AlignCenter);
+    StatusBarPanels[i]->setFixedWidth(widths[i]);
+    sbLay->addWidget(StatusBarPanels[i]);
+  }
+  sbLay->addStretch(1);
+  PanelStatusM = new QLabel(pnMainDown);
+  PanelStatusM->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  downLay->addWidget(PanelStatusM, 1);
+}
+
+void TMainForm::FormCreate() {
+  lstCloud = new TStrsList();
+  lstLocal = new TStrsList();
+
+  // Number-to-text conversions use "." whatever the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale::setDefault(QLocale::c());
+
+  MainDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+  Download_Dir = MainDir + "Download";
+  QDir().mkpath(QString::fromStdString(Download_Dir + "/"));
+  cache_Dir = MainDir + "cache";
+  QDir().mkpath(QString::fromStdString(cache_Dir));
+  RemoveFolder(cache_Dir, false);
+
+  FCanClose = false;
+  FClosing = false;
+  FResponse.clear();
+  FRequest.clear();
+  FNavigation.clear();
+
+  cbHttpURL->clear();
+  for (const std::string& host : Deploy::HostList()) cbHttpURL->addItem(QString::fromStdString(host));
+  cbHttpURL->setCurrentIndex(-1);
+  cbHttpURL->setEditText(QString());
+
+  Chromium1->MultiBrowserMode = true;
+  Chromium1->DefaultUrl = QString::fromStdString(Deploy::StartUrl());
+
+  FNotice = std::make_unique<TMainFormNotice>(this);
+  SetUserNotice(FNotice.get());
+
+  frmDataOpenKX5 = new TfrmDataOpenKX5(this);
+  frmDataOpenKX5->hide();
+  frmDataOpenPDF = new TfrmDataOpenPDF(this);
+  frmDataOpenPDF->hide();
+  frmDataOpenMemo = new TfrmDataOpenMemo(this);
+  frmDataOpenMemo->hide();
+}
+
+void TMainForm::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!FShown) {
+    FShown = true;
+    FormShow();
+  }
+}
+
+void TMainForm::FormShow() {
+  Toast(true, this, QStringLiteral("KX5Brower 초기화 중... 잠시만"));
+  Chromium1->WebRTCIPHandlingPolicy = hpDisableNonProxiedUDP;
+  Chromium1->WebRTCMultipleRoutes = STATE_DISABLED;
+  Chromium1->WebRTCNonproxiedUDP = STATE_DISABLED;
+  if (!Chromium1->WebRTCPolicyInEffect())
+    qWarning("WebRTC policy requested but the engine was started without it");
+  if (!Chromium1->CreateBrowser(CEFWindowParent1)) Timer1->start();
+  ReadDefaultIni();
+  bFinishedPDF = false;
+}
+
+void TMainForm::Timer1Timer() {
+  Timer1->stop();
+  // Closing began before the browser existed: the window closes without one.
+  if (FClosing || !CEFWindowParent1) return;
+  if (!Chromium1->CreateBrowser(CEFWindowParent1) && !Chromium1->Initialized()) Timer1->start();
+}
+
+void TMainForm::Chromium1AfterCreated(int browser) {
+  if (Chromium1->IsSameBrowser(browser)) {
+    PostMessageTo(this, CEF_AFTERCREATED);
+  } else if (QWidget* w = Chromium1->BrowserWindow(browser)) {
+    // Pop-up windows of pages carry the program's icon.
+    w->setWindowIcon(windowIcon());
+  }
+}
+
+void TMainForm::BrowserCreatedMsg() {
+  if (FClosing) {
+    // Created while closing was under way: close it too.
+    Chromium1->CloseAllBrowsers();
+    return;
+  }
+  Chromium1->UpdateSize();
+  pnNavControl->setEnabled(true);
+}
+
+bool TMainForm::event(QEvent* e) {
+  switch (int(e->type())) {
+    case CEF_AFTERCREATED:
+      BrowserCreatedMsg();
+      return true;
+    case CEF_DESTROY:
+      BrowserDestroyMsg();
+      return true;
+    case WM_CLOSE_MSG:
+      close();
+      return true;
+    default:
+      return QWidget::event(e);
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+  bool CanClose = true;
+  FormCloseQuery(CanClose);
+  if (!CanClose) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  FormClose();
+}
+
+void TMainForm::FormCloseQuery(bool& CanClose) {
+  CanClose = FCanClose;
+  if (FClosing) return;
+  FClosing = true;
+  Timer1->stop();
+  hide();
+  Chromium1->CloseAllBrowsers();
+  // No browser to wait for (closed before the engine was ready): close at once.
+  if (Chromium1->BrowserCount() == 0) {
+    FCanClose = true;
+    PostMessageTo(this, WM_CLOSE_MSG);
+  }
+}
+
+void TMainForm::Chromium1Close(int browser, TCefCloseBrowserAction& aAction) {
+  if (browser != 0 && browser == Chromium1->BrowserId() && CEFWindowParent1) {
+    PostMessageTo(this, CEF_DESTROY);
+    aAction = cbaDelay;
+  }
+}
+
+void TMainForm::BrowserDestroyMsg() {
+  QWidget* host = CEFWindowParent1;
+  CEFWindowParent1 = nullptr;
+  delete host;  // takes the browser's view with it; the engine then finishes closing
+}
+
+void TMainForm::Chromium1BeforeClose(int browser) {
+  Q_UNUSED(browser);
+  // The window goes when the main browser is gone and no pop-up is left open, so
+  // the engine is never shut down under an open browser.
+  if (Chromium1->BrowserId() == 0 && Chromium1->BrowserCount() == 0 && FClosing) {
+    FCanClose = true;
+    PostMessageTo(this, WM_CLOSE_MSG);
+  }
+}
+
+void TMainForm::FormClose() {
+  SaveDefaultIni();
+  emit Closed();
+}
+
+void TMainForm::btnMainExitClick() { close(); }
+
+void TMainForm::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (Chromium1) Chromium1->NotifyMoveOrResizeStarted();
+}
+
+void TMainForm::FormDestroy() {
+  FDelayRefresh.reset();  // stops a waiting refresh thread
+  if (FNotice) {
+    TUserNotice* prev = SetUserNotice(nullptr);
+    if (prev != FNotice.get()) SetUserNotice(prev);  // someone else's since: keep it
+  }
+  FResponse.clear();
+  FRequest.clear();
+  FNavigation.clear();
+  delete lstCloud;
+  lstCloud = nullptr;
+  delete lstLocal;
+  lstLocal = nullptr;
+  TfrmDataOpenKX5* kx5 = frmDataOpenKX5;
+  frmDataOpenKX5 = nullptr;
+  delete kx5;
+  TfrmDataOpenPDF* pdf = frmDataOpenPDF;
+  frmDataOpenPDF = nullptr;
+  delete pdf;
+  TfrmDataOpenMemo* memo = frmDataOpenMemo;
+  frmDataOpenMemo = nullptr;
+  delete memo;
+  if (MainForm == this) MainForm = nullptr;
+}
+
+// --- Small operations for the other windows ---
+
+void TMainForm::MainButtonEnable(bool b) {
+  tgsHttpType->setEnabled(b);
+  btn7KX3Home->setEnabled(b);
+}
+
+void TMainForm::DialogAllClose() {
+  QWidget* windows[] = {frmDataOpenKX5, frmDataOpenPDF, frmDataOpenMemo};
+  for (QWidget* w : windows)
+    if (w && w->isVisible()) w->close();
+}
+
+void TMainForm::ShowStatusText(const QString& aText) {
+  if (!FClosing) PanelStatusM->setText(aText);
+}
+
+// --- Delayed refresh of the cloud windows ---
+
+void TMainForm::ArmDelayedRefresh(int jobStatus) {
+  if (FDelayRefresh) FDelayRefresh->JobUpdated(jobStatus);
+}
+
+bool TMainForm::DelayedRefreshPending() const { return FDelayRefresh && FDelayRefresh->Pending(); }
+
+void TMainForm::DelayedRefreshStep() {
+  if (frmDataOpenPDF && frmDataOpenPDF->isVisible()) {
+    frmDataOpenPDF->RefreshCloud();
+    frmDataOpenPDF->RefreshLocal();
+  } else if (frmDataOpenKX5 && frmDataOpenKX5->isVisible()) {
+    frmDataOpenKX5->RefreshCloud();
+  } else if (frmDataOpenMemo && frmDataOpenMemo->isVisible()) {
+    frmDataOpenMemo->RefreshCloud();
+  }
+}

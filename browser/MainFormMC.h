@@ -1,0 +1,131 @@
+#pragma once
+// The main window: one browser inside a host widget, the top bar (mode switch,
+// address bar or scan tool bar), the status area, and the close protocol that
+// lets the engine close its browsers before the window goes.
+
+#include "app/MainDefine.h"
+#include "engine/Chromium.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QStringList>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class TDelayedRefreshControl;
+class TToggleSwitch;
+class TfrmDataOpenKX5;
+class TfrmDataOpenPDF;
+class TfrmDataOpenMemo;
+class TMainFormNotice;
+
+// The global lists the cloud windows fill; owned by the main window.
+extern TStrsList* lstCloud;
+extern TStrsList* lstLocal;
+
+class TMainForm : public QWidget {
+  Q_OBJECT
+public:
+  TMainForm();
+  ~TMainForm() override;  // FormDestroy
+
+  // --- Controls ---
+  QFrame* pnNavControl = nullptr;
+  QFrame* Panel1 = nullptr;
+  TToggleSwitch* tgsHttpType = nullptr;
+  QFrame* Panel4 = nullptr;
+  QFrame* Panel5 = nullptr;
+  QToolButton* btnHttpConfig = nullptr;
+  QToolButton* btnMainExit = nullptr;
+  QFrame* pnHttpGeneral = nullptr;
+  QFrame* pnNavButton = nullptr;
+  QToolButton* btnHttpBack = nullptr;
+  QToolButton* btnHttpForward = nullptr;
+  QToolButton* btnHttpReload = nullptr;
+  QFrame* pnURLEdit = nullptr;
+  QComboBox* cbHttpURL = nullptr;
+  QFrame* pnConfig = nullptr;
+  QToolButton* btnHttpGo = nullptr;
+  QToolButton* btnHttpFontZoomIn = nullptr;
+  QToolButton* btnHttpFontZoomOut = nullptr;
+  QFrame* pnHttp7KX3 = nullptr;
+  QToolButton* btn7KX3Home = nullptr;
+  QToolButton* btn7KX3Comment = nullptr;
+  QToolButton* btn7KX3CapturePDF = nullptr;
+  QToolButton* btn7KX3FileKX5 = nullptr;
+  QToolButton* btn7KX3FilePDF = nullptr;
+  QToolButton* btn7KX3FileMemo = nullptr;
+  QWidget* CEFWindowParent1 = nullptr;  // browser host; destroyed by the close protocol
+  QWidget* DevTools = nullptr;
+  QFrame* Splitter1 = nullptr;
+  QFrame* pnMainDown = nullptr;
+  QFrame* StatusBarMain = nullptr;
+  QLabel* StatusBarPanels[2] = {nullptr, nullptr};
+  QLabel* PanelStatusM = nullptr;  // the program's one-line status
+
+  // --- Components ---
+  TChromium* Chromium1 = nullptr;
+  QTimer* Timer1 = nullptr;  // browser creation retry, 300 ms
+
+  // --- Operations for the other windows ---
+  void MainButtonEnable(bool b);
+  void DialogAllClose();
+  void ShowStatusText(const QString& aText);
+  // A transfer job's status changed (any thread): status 2 (finished) re-arms the
+  // delayed refresh of the visible cloud window, or starts it.
+  void ArmDelayedRefresh(int jobStatus);
+  bool DelayedRefreshPending() const;
+
+  // --- State ---
+  QStringList FResponse;
+  QStringList FRequest;
+  QStringList FNavigation;
+  std::atomic<bool> FCanClose{false};
+  bool FClosing = false;
+
+  // ===== Navigation area (bar, modes, page status): bodies in MainFormNav.cpp =====
+  // Connects the top bar's controls and the browser's page events to their handlers.
+  void WireNavigation();
+  // ===== End of navigation area =====
+
+signals:
+  // The window has closed for good (the application's loop may end).
+  void Closed();
+
+protected:
+  bool event(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+
+private:
+  void BuildControls();
+  void FormCreate();
+  void FormShow();
+  void FormCloseQuery(bool& CanClose);
+  void FormClose();
+  void FormDestroy();
+  void Timer1Timer();
+  void btnMainExitClick();
+
+  void Chromium1AfterCreated(int browser);
+  void Chromium1Close(int browser, TCefCloseBrowserAction& aAction);
+  void Chromium1BeforeClose(int browser);
+  void BrowserCreatedMsg();
+  void BrowserDestroyMsg();
+  void DelayedRefreshStep();
+
+  bool FShown = false;
+  std::unique_ptr<TDelayedRefreshControl> FDelayRefresh;
+  std::unique_ptr<TMainFormNotice> FNotice;
+};
+
+extern TMainForm* MainForm;
+
+// The window's caption before the first page title arrives.
+inline const char* const MainFormCaption = "KX5Browser (스캔 전용 웹브라우저)";

@@ -1,0 +1,377 @@
+#include "engine/Chromium.h"
+
+#include "app/GlobalCEFApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+// --- Pure helpers ---
+
+int NextZoomStep(int step, int direction) {
+  const int next = step + (direction > 0 ? 1 : direction < 0 ? -1 : 0);
+  if (next < 0 || next > 15) return qBound(0, step, 15);
+  return next;
+}
+
+TLoadResult LoadResultFrom(int status, int domain, int code, const QString& text) {
+  switch (QWebEngineLoadingInfo::LoadStatus(status)) {
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+      return {-3, QStringLiteral("ERR_ABORTED")};
+    case QWebEngineLoadingInfo::LoadFailedStatus: {
+      // An HTTP error status still delivers a page: not a load error.
+      if (QWebEngineLoadingInfo::ErrorDomain(domain) == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return {};
+      QString t = text;
+      if (t.startsWith(QLatin1String("net::"))) t.remove(0, 5);
+      if (code == 0) return {-2, t.isEmpty() ? QStringLiteral("ERR_FAILED") : t};
+      return {code, t};
+    }
+    default:
+      return {};
+  }
+}
+
+// --- Page and pop-up window ---
+
+class TChromiumPage : public QWebEnginePage {
+public:
+  TChromiumPage(TChromium* owner, QWebEngineProfile* profile, QObject* parent)
+      : QWebEnginePage(profile, parent), FOwner(owner) {}
+
+protected:
+  QWebEnginePage* createWindow(WebWindowType) override {
+    return FOwner ? FOwner->CreatePopup() : nullptr;
+  }
+
+private:
+  QPointer<TChromium> FOwner;
+};
+
+namespace {
+
+// A pop-up browser's own top-level window. Closing it by the window frame asks
+// the component to close the browser; the component deletes the window.
+class TPopupView : public QWebEngineView {
+public:
+  std::function<void()> OnCloseRequest;
+
+protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (OnCloseRequest) OnCloseRequest();
+  }
+};
+
+}  // namespace
+
+struct TChromium::TBrowser {
+  int id = 0;
+  bool isMain = false;
+  bool closing = false;
+  QPointer<QWebEngineView> view;
+  QPointer<TChromiumPage> page;
+  bool isLoading = false;
+  bool canGoBack = false;
+  bool canGoForward = false;
+  bool stateReported = false;
+  bool reportedLoading = false;
+  bool closeAsked = false;  // OnClose has been answered
+};
+
+// --- TChromium ---
+
+TChromium::TChromium(QObject* owner, QWebEngineProfile* profile)
+    : QObject(owner), FProfile(profile) {}
+
+TChromium::~TChromium() {
+  // Browsers still open are torn down without events: their handlers may be gone.
+  for (auto& [id, b] : FBrowsers) {
+    if (b->view) {
+      QObject::disconnect(b->view, nullptr, this, nullptr);
+      if (!b->isMain) delete b->view;
+    }
+  }
+}
+
+bool TChromium::WebRTCPolicyInEffect() const {
+  if (WebRTCIPHandlingPolicy != hpDisableNonProxiedUDP) return true;
+  return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+      .contains(QLatin1String("--force-webrtc-ip-handling-policy=disable_non_proxied_udp"));
+}
+
+TChromium::TBrowser* TChromium::Find(int browser) const {
+  auto it = FBrowsers.find(browser);
+  return it == FBrowsers.end() ? nullptr : it->second.get();
+}
+
+QList<int> TChromium::BrowserIds() const {
+  QList<int> ids;
+  for (auto& [id, b] : FBrowsers) ids << id;
+  return ids;
+}
+
+bool TChromium::Initialized() const {
+  const TBrowser* b = Find(FMainId);
+  return b && !b->closing;
+}
+
+QWebEngineView* TChromium::BrowserView(int browser) const {
+  const TBrowser* b = Find(browser);
+  return b ? b->view.data() : nullptr;
+}
+
+QWidget* TChromium::BrowserWindow(int browser) const {
+  QWebEngineView* v = BrowserView(browser);
+  return v ? v->window() : nullptr;
+}
+
+bool TChromium::CreateBrowser(QWidget* parent) {
+  if (!parent || FMainId != 0 || !FProfile) return false;
+  if (!GlobalCEFApp || !GlobalCEFApp->GlobalContextInitialized()) return false;
+  auto* view = new QWebEngineView(parent);
+  if (!parent->layout()) {
+    auto* lay = new QVBoxLayout(parent);
+    lay->setContentsMargins(0, 0, 0, 0);
+  }
+  parent->layout()->addWidget(view);
+  const int id = AddBrowser(view, true);
+  FMainId = id;
+  ApplyZoom();
+  view->show();
+  if (!DefaultUrl.isEmpty()) view->page()->load(QUrl::fromUserInput(DefaultUrl));
+  // The engine reports the new browser from its own loop, like every event.
+  QTimer::singleShot(0, this, [this, id] {
+    if (Find(id) && OnAfterCreated) OnAfterCreated(id);
+  });
+  return true;
+}
+
+int TChromium::AddBrowser(QWebEngineView* view, bool isMain) {
+  const int id = FNextId++;
+  auto b = std::make_unique<TBrowser>();
+  b->id = id;
+  b->isMain = isMain;
+  b->view = view;
+  auto* page = new TChromiumPage(this, FProfile, view);
+  b->page = page;
+  view->setPage(page);
+  FBrowsers[id] = std::move(b);
+  WirePage(id, page);
+  connect(view, &QObject::destroyed, this, [this, id] { FinishClose(id); });
+  return id;
+}
+
+void TChromium::WirePage(int id, TChromiumPage* page) {
+  connect(page, &QWebEnginePage::urlChanged, this, [this, id](const QUrl& url) {
+    if (OnAddressChange) OnAddressChange(id, url.toString());
+  });
+  connect(page, &QWebEnginePage::titleChanged, this, [this, id](const QString& title) {
+    if (OnTitleChange) OnTitleChange(id, title);
+  });
+  connect(page, &QWebEnginePage::linkHovered, this, [this, id](const QString& url) {
+    if (OnStatusMessage) OnStatusMessage(id, url);
+  });
+  connect(page, &QWebEnginePage::loadProgress, this, [this, id](int pct) {
+    if (OnLoadingProgressChange) OnLoadingProgressChange(id, pct / 100.0);
+  });
+  connect(page, &QWebEnginePage::loadingChanged, this,
+          [this, id](const QWebEngineLoadingInfo& info) {
+            TBrowser* b = Find(id);
+            if (!b) return;
+            b->isLoading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+            ReportLoadingState(id);
+            const TLoadResult r = LoadResultFrom(int(info.status()), int(info.errorDomain()),
+                                                 info.errorCode(), info.errorString());
+            if (r.code != 0 && OnLoadError) OnLoadError(id, r.code, r.text, info.url().toString());
+          });
+  for (auto action : {QWebEnginePage::Back, QWebEnginePage::Forward}) {
+    connect(page->action(action), &QAction::changed, this, [this, id] { ReportLoadingState(id); });
+  }
+  connect(page, &QWebEnginePage::fullScreenRequested, this,
+          [this, id](QWebEngineFullScreenRequest request) {
+            request.accept();
+            if (OnFullScreenModeChange) OnFullScreenModeChange(id, request.toggleOn());
+          });
+  connect(page, &QWebEnginePage::windowCloseRequested, this,
+          [this, id] { BrowserCloseRequested(id); });
+  connect(page, &QWebEnginePage::geometryChangeRequested, this, [this, id](const QRect& geom) {
+    TBrowser* b = Find(id);
+    if (b && !b->isMain && b->view) b->view->setGeometry(geom);
+  });
+}
+
+void TChromium::ReportLoadingState(int browser) {
+  TBrowser* b = Find(browser);
+  if (!b || !b->page) return;
+  const bool back = b->page->action(QWebEnginePage::Back)->isEnabled();
+  const bool fwd = b->page->action(QWebEnginePage::Forward)->isEnabled();
+  if (b->stateReported && b->canGoBack == back && b->canGoForward == fwd &&
+      b->isLoading == b->reportedLoading)
+    return;
+  b->canGoBack = back;
+  b->canGoForward = fwd;
+  b->stateReported = true;
+  b->reportedLoading = b->isLoading;
+  if (OnLoadingStateChange) OnLoadingStateChange(browser, b->isLoading, back, fwd);
+}
+
+TChromiumPage* TChromium::CreatePopup() {
+  if (!MultiBrowserMode || !Initialized()) return nullptr;
+  auto* view = new TPopupView();
+  view->setAttribute(Qt::WA_QuitOnClose, false);
+  view->resize(800, 600);
+  const int id = AddBrowser(view, false);
+  view->OnCloseRequest = [this, id] { CloseBrowser(id); };
+  view->show();
+  QTimer::singleShot(0, this, [this, id] {
+    if (Find(id) && OnAfterCreated) OnAfterCreated(id);
+  });
+  return Find(id)->page;
+}
+
+void TChromium::CloseAllBrowsers() {
+  // Pop-ups first, so that none outlives the main browser.
+  QList<int> ids = BrowserIds();
+  std::stable_partition(ids.begin(), ids.end(), [this](int id) { return id != FMainId; });
+  for (int id : ids) CloseBrowser(id);
+}
+
+void TChromium::CloseBrowser(int browser) {
+  TBrowser* b = Find(browser);
+  if (!b || b->closing) return;
+  b->closing = true;
+  // The page runs its unload handlers and answers with windowCloseRequested.
+  if (b->page && b->page->lifecycleState() == QWebEnginePage::LifecycleState::Active &&
+      b->page->renderProcessPid() > 0) {
+    b->page->triggerAction(QWebEnginePage::RequestClose);
+  } else {
+    QTimer::singleShot(0, this, [this, browser] { BrowserCloseRequested(browser); });
+  }
+}
+
+void TChromium::BrowserCloseRequested(int browser) {
+  TBrowser* b = Find(browser);
+  if (!b || b->view.isNull()) return;
+  if (b->closeAsked) return;
+  b->closing = true;
+  TCefCloseBrowserAction action = cbaClose;
+  if (OnClose) OnClose(browser, action);
+  b = Find(browser);
+  if (!b) return;
+  if (action == cbaCancel) {
+    b->closing = false;
+    return;
+  }
+  b->closeAsked = true;
+  // cbaDelay: the owner destroys the host widget, which takes the view with it.
+  if (action == cbaClose && b->view) b->view->deleteLater();
+}
+
+void TChromium::FinishClose(int browser) {
+  auto it = FBrowsers.find(browser);
+  if (it == FBrowsers.end()) return;
+  FBrowsers.erase(it);
+  if (browser == FMainId) FMainId = 0;
+  if (OnBeforeClose) OnBeforeClose(browser);
+}
+
+void TChromium::UpdateSize() {
+  TBrowser* b = Find(FMainId);
+  if (!b || !b->view) return;
+  if (QWidget* host = b->view->parentWidget()) {
+    if (host->layout()) host->layout()->activate();
+    b->view->setGeometry(host->rect());
+  }
+}
+
+void TChromium::NotifyMoveOrResizeStarted() {
+  // The engine's drop-down lists and other pop-up widgets stay where they were
+  // opened; close them when the window they belong to moves.
+  if (FBrowsers.empty()) return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    const Qt::WindowType t = w->windowType();
+    if ((t == Qt::Popup || t == Qt::ToolTip) &&
+        QByteArray(w->metaObject()->className()).startsWith("QtWebEngineCore::"))
+      w->close();
+  }
+}
+
+// --- Navigation ---
+
+void TChromium::LoadURL(const QString& url) { LoadURL(FMainId, url); }
+
+void TChromium::LoadURL(int browser, const QString& url) {
+  TBrowser* b = Find(browser);
+  if (b && b->page) b->page->load(QUrl::fromUserInput(url));
+}
+
+void TChromium::GoBack() {
+  if (TBrowser* b = Find(FMainId); b && b->page) b->page->triggerAction(QWebEnginePage::Back);
+}
+
+void TChromium::GoForward() {
+  if (TBrowser* b = Find(FMainId); b && b->page) b->page->triggerAction(QWebEnginePage::Forward);
+}
+
+void TChromium::Reload() {
+  if (TBrowser* b = Find(FMainId); b && b->page) b->page->triggerAction(QWebEnginePage::Reload);
+}
+
+void TChromium::StopLoad() {
+  if (TBrowser* b = Find(FMainId); b && b->page) b->page->triggerAction(QWebEnginePage::Stop);
+}
+
+bool TChromium::CanGoBack() const {
+  const TBrowser* b = Find(FMainId);
+  return b && b->page && b->page->action(QWebEnginePage::Back)->isEnabled();
+}
+
+bool TChromium::CanGoForward() const {
+  const TBrowser* b = Find(FMainId);
+  return b && b->page && b->page->action(QWebEnginePage::Forward)->isEnabled();
+}
+
+bool TChromium::IsLoading() const {
+  const TBrowser* b = Find(FMainId);
+  return b && b->isLoading;
+}
+
+QString TChromium::DocumentURL() const {
+  const TBrowser* b = Find(FMainId);
+  return b && b->page ? b->page->url().toString() : QString();
+}
+
+// --- Zoom ---
+
+void TChromium::ApplyZoom() {
+  TBrowser* b = Find(FMainId);
+  if (b && b->page) b->page->setZoomFactor(ZoomStepPct[FZoomStep] / 100.0);
+}
+
+void TChromium::IncZoomStep() {
+  FZoomStep = NextZoomStep(FZoomStep, +1);
+  ApplyZoom();
+  if (OnZoomPctAvailable) OnZoomPctAvailable(FMainId, ZoomPct());
+}
+
+void TChromium::DecZoomStep() {
+  FZoomStep = NextZoomStep(FZoomStep, -1);
+  ApplyZoom();
+  if (OnZoomPctAvailable) OnZoomPctAvailable(FMainId, ZoomPct());
+}
+
+void TChromium::ResetZoomStep() {
+  FZoomStep = ZoomStepDefault;
+  ApplyZoom();
+  if (OnZoomPctAvailable) OnZoomPctAvailable(FMainId, ZoomPct());
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The browser component: the program's handle on the engine's browsers. One
+// main browser lives inside a host widget; pages may open pop-up windows, which
+// the component tracks as browsers of their own (multi-browser mode).
+//
+// Browsers are named by an identifier (> 0). Events are plain callbacks that the
+// component calls on the UI thread, in the order the engine reports them;
+// an unset callback means "no handler". Handlers that change windows in answer to
+// life-cycle events post window messages (browser/MainMessages.h) instead.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QWebEngineProfile;
+class QWebEngineView;
+class QWidget;
+class TChromiumPage;
+
+// The answer to OnClose.
+enum TCefCloseBrowserAction {
+  cbaClose,  // the component closes the browser itself
+  cbaDelay,  // the owner destroys the browser's host widget; closing ends then
+  cbaCancel  // the browser stays open
+};
+
+// WebRTC IP handling and the on/off states of the engine's preferences.
+enum TCefWebRTCHandlingPolicy {
+  hpDefault,
+  hpDefaultPublicAndPrivateInterfaces,
+  hpDefaultPublicInterfaceOnly,
+  hpDisableNonProxiedUDP
+};
+enum TCefState { STATE_DEFAULT, STATE_ENABLED, STATE_DISABLED };
+
+// Zoom steps in percent; index 6 is 100 %.
+inline constexpr double ZoomStepPct[16] = {25,  33,  50,  67,  75,  90,  100, 110,
+                                           125, 150, 175, 200, 250, 300, 400, 500};
+inline constexpr int ZoomStepDefault = 6;
+// The step one click away from `step` (+1 or -1), held inside 0..15.
+int NextZoomStep(int step, int direction);
+
+// The engine's error code and text of a finished load, or code 0 when the load
+// succeeded (HTTP error statuses are pages, not load errors). `text` loses the
+// engine's "net::" prefix. A stopped load is -3 "ERR_ABORTED".
+struct TLoadResult {
+  int code = 0;
+  QString text;
+};
+TLoadResult LoadResultFrom(int status, int domain, int code, const QString& text);
+
+class TChromium : public QObject {
+  Q_OBJECT
+public:
+  // `profile` (not owned) must outlive the component.
+  TChromium(QObject* owner, QWebEngineProfile* profile);
+  ~TChromium() override;
+
+  // --- Properties ---
+  QString DefaultUrl;            // the first page of the main browser
+  bool MultiBrowserMode = false; // track pop-up windows opened by pages
+  // WebRTC policy of the browsers. On this engine the policy is a process-wide
+  // switch fixed at engine start (GlobalCEFApp); WebRTCPolicyInEffect() tells
+  // whether the running engine enforces what is set here.
+  TCefWebRTCHandlingPolicy WebRTCIPHandlingPolicy = hpDefault;
+  TCefState WebRTCMultipleRoutes = STATE_DEFAULT;
+  TCefState WebRTCNonproxiedUDP = STATE_DEFAULT;
+  bool WebRTCPolicyInEffect() const;
+
+  // --- Life span ---
+  // Creates the main browser filling `parent` and loads DefaultUrl. False, doing
+  // nothing, while the engine's global context is not ready or when a main
+  // browser exists already. OnAfterCreated follows from the event loop.
+  bool CreateBrowser(QWidget* parent);
+  // Asks every browser to close (the page may run its unload handlers first).
+  void CloseAllBrowsers();
+  void CloseBrowser(int browser);
+  bool IsSameBrowser(int browser) const { return browser != 0 && browser == FMainId; }
+  int BrowserId() const { return FMainId; }  // 0 when there is no main browser
+  bool Initialized() const;                  // a main browser exists and is not closing
+  int BrowserCount() const { return int(FBrowsers.size()); }
+  QList<int> BrowserIds() const;
+  // The browser's view and its top-level window (nullptr when unknown).
+  QWebEngineView* BrowserView(int browser) const;
+  QWidget* BrowserWindow(int browser) const;
+  void UpdateSize();
+  // The host window moves: close the engine's open pop-up widgets (drop-down lists).
+  void NotifyMoveOrResizeStarted();
+
+  // --- Navigation (main browser unless a browser is given) ---
+  void LoadURL(const QString& url);
+  void LoadURL(int browser, const QString& url);
+  void GoBack();
+  void GoForward();
+  void Reload();
+  void StopLoad();
+  bool CanGoBack() const;
+  bool CanGoForward() const;
+  bool IsLoading() const;
+  QString DocumentURL() const;
+
+  // --- Zoom of the main browser, by steps of ZoomStepPct ---
+  int ZoomStep() const { return FZoomStep; }
+  void IncZoomStep();
+  void DecZoomStep();
+  void ResetZoomStep();
+  double ZoomPct() const { return ZoomStepPct[FZoomStep]; }
+
+  // --- Events ---
+  std::function<void(int browser)> OnAfterCreated;
+  std::function<void(int browser, TCefCloseBrowserAction& action)> OnClose;
+  std::function<void(int browser)> OnBeforeClose;
+  std::function<void(int browser, const QString& url)> OnAddressChange;
+  std::function<void(int browser, const QString& title)> OnTitleChange;
+  std::function<void(int browser, const QString& value)> OnStatusMessage;
+  std::function<void(int browser, bool isLoading, bool canGoBack, bool canGoForward)>
+      OnLoadingStateChange;
+  std::function<void(int browser, double progress)> OnLoadingProgressChange;  // 0..1
+  // Main-frame load failures: the engine's negative code and its text.
+  std::function<void(int browser, int errorCode, const QString& errorText,
+                     const QString& failedUrl)>
+      OnLoadError;
+  std::function<void(int browser, bool fullscreen)> OnFullScreenModeChange;
+  std::function<void(int browser, double zoomPct)> OnZoomPctAvailable;
+
+private:
+  struct TBrowser;
+  friend class TChromiumPage;
+
+  TBrowser* Find(int browser) const;
+  int AddBrowser(QWebEngineView* view, bool isMain);
+  void WirePage(int id, TChromiumPage* page);
+  // A page asks for a new window (window.open, target=_blank).
+  TChromiumPage* CreatePopup();
+  // Runs the OnClose question, then closes or waits for the host widget.
+  void BrowserCloseRequested(int browser);
+  void FinishClose(int browser);
+  void ReportLoadingState(int browser);
+  void ApplyZoom();
+
+  QWebEngineProfile* FProfile;
+  std::map<int, std::unique_ptr<TBrowser>> FBrowsers;
+  int FMainId = 0;
+  int FNextId = 1;
+  int FZoomStep = ZoomStepDefault;
+};
