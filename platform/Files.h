@@ -1,0 +1,42 @@
+#pragma once
+// File and folder operations: existence tests, folder listing, creation and
+// deletion, and replacing a file's contents atomically. Paths are UTF-8.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum TFolderEntryKind { fekFile, fekFolder, fekLink, fekOther };
+
+struct TFolderEntry {
+  std::string Name;        // the entry's name, without the folder
+  TFolderEntryKind Kind;   // a symbolic link is fekLink, whatever it points to
+  std::uint64_t Size = 0;  // bytes (of the entry itself, never of a link's target)
+  std::int64_t MTime = 0;  // last modification, seconds since 1970-01-01 UTC
+};
+
+// True when `path` is a regular file (a link to one counts).
+bool FileExists(const std::string& path);
+// True when `path` is a folder (a link to one counts).
+bool DirectoryExists(const std::string& path);
+// Creates `path` and any missing parents; true when the folder exists afterwards.
+bool CreateFolder(const std::string& path);
+// Deletes a file or a symbolic link (never a link's target); false on failure.
+bool DeleteFile(const std::string& path);
+
+// The entries of `dir` without "." and "..", in no particular order; empty when
+// the folder cannot be read.
+std::vector<TFolderEntry> ListFolder(const std::string& dir);
+
+// Deletes everything inside `dir`, and `dir` itself when `removeSelf`. Symbolic
+// links inside are deleted, never followed. What cannot be deleted stays; the
+// result is true when nothing stayed.
+bool RemoveTree(const std::string& dir, bool removeSelf);
+
+// Replaces the contents of `path` with `data` so that a crash at any moment
+// leaves either the old or the new contents: a temporary file in the same
+// folder is written and flushed to disk, renamed over `path`, and the folder is
+// flushed. A symbolic link at `path` is kept and its target replaced.
+bool WriteFileAtomic(const std::string& path, const std::string& data);
+// The whole contents of a file; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& data);

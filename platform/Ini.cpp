@@ -1,0 +1,159 @@
+#include "platform/Ini.h"
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/Files.h"
+
+namespace {
+
+std::mutex gIniLock;  // one read-modify-write at a time within the process
+
+struct TIniText {
+  std::vector<std::string> Lines;  // without line ends
+  std::string Eol = "\n";
+};
+
+TIniText Parse(std::string data) {
+  TIniText t;
+  if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+  size_t pos = 0;
+  while (pos < data.size()) {
+    size_t nl = data.find('\n', pos);
+    size_t end = nl == std::string::npos ? data.size() : nl;
+    std::string line = data.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+      if (t.Lines.empty()) t.Eol = "\r\n";
+    }
+    t.Lines.push_back(std::move(line));
+    pos = nl == std::string::npos ? data.size() : nl + 1;
+  }
+  return t;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// A section header's name, if `line` is one.
+std::optional<std::string> SectionOf(const std::string& line) {
+  std::string t = Trim(line);
+  if (t.empty() || t[0] != '[') return std::nullopt;
+  size_t close = t.find(']');
+  return Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+}
+
+bool IsComment(const std::string& trimmed) {
+  return trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#';
+}
+
+// Splits a "key = value" line; false for blank, comment and section lines.
+bool KeyValueOf(const std::string& line, std::string& key, std::string& value) {
+  std::string t = Trim(line);
+  if (IsComment(t) || t[0] == '[') return false;
+  size_t eq = t.find('=');
+  if (eq == std::string::npos) return false;
+  key = Trim(t.substr(0, eq));
+  value = Trim(t.substr(eq + 1));
+  return true;
+}
+
+// Index of the first header of `section`, or -1.
+long FindSection(const TIniText& t, const std::string& section) {
+  for (size_t i = 0; i < t.Lines.size(); ++i) {
+    auto s = SectionOf(t.Lines[i]);
+    if (s && SameName(*s, section)) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+// Cuts `s` to at most `maxChars` UTF-8 characters, never inside a character.
+std::string CutChars(const std::string& s, size_t maxChars) {
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (chars == maxChars) return s.substr(0, i);
+      ++chars;
+    }
+  }
+  return s;
+}
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+}  // namespace
+
+std::string IniReadString(const std::string& fileName, const std::string& section,
+                          const std::string& key, const std::string& def) {
+  std::string data;
+  {
+    std::lock_guard lock(gIniLock);
+    if (!ReadWholeFile(fileName, data)) return def;
+  }
+  TIniText t = Parse(std::move(data));
+  long s = FindSection(t, Trim(section));
+  if (s < 0) return def;
+  const std::string wanted = Trim(key);
+  for (size_t i = static_cast<size_t>(s) + 1; i < t.Lines.size(); ++i) {
+    if (SectionOf(t.Lines[i])) break;
+    std::string k, v;
+    if (KeyValueOf(t.Lines[i], k, v) && SameName(k, wanted)) return CutChars(v, IniMaxValueChars);
+  }
+  return def;
+}
+
+bool IniWriteString(const std::string& fileName, const std::string& section,
+                    const std::string& key, const std::string& value) {
+  const std::string sec = Trim(section), k = Trim(key);
+  if (sec.empty() || k.empty() || HasLineBreak(sec) || HasLineBreak(k) || HasLineBreak(value) ||
+      sec.find(']') != std::string::npos || k.find('=') != std::string::npos || k[0] == '[' ||
+      IsComment(k))
+    return false;
+
+  std::lock_guard lock(gIniLock);
+  std::string data;
+  TIniText t;
+  if (ReadWholeFile(fileName, data)) t = Parse(std::move(data));
+  const std::string line = k + "=" + value;
+
+  long s = FindSection(t, sec);
+  if (s < 0) {
+    if (!t.Lines.empty() && !Trim(t.Lines.back()).empty()) t.Lines.push_back("");
+    t.Lines.push_back("[" + sec + "]");
+    t.Lines.push_back(line);
+  } else {
+    size_t end = static_cast<size_t>(s) + 1;  // just after the section's last non-blank line
+    bool replaced = false;
+    for (size_t i = static_cast<size_t>(s) + 1; i < t.Lines.size(); ++i) {
+      if (SectionOf(t.Lines[i])) break;
+      std::string lk, lv;
+      if (KeyValueOf(t.Lines[i], lk, lv) && SameName(lk, k)) {
+        t.Lines[i] = line;
+        replaced = true;
+        break;
+      }
+      if (!Trim(t.Lines[i]).empty()) end = i + 1;
+    }
+    if (!replaced) t.Lines.insert(t.Lines.begin() + static_cast<long>(end), line);
+  }
+
+  std::string out;
+  for (const auto& l : t.Lines) out += l + t.Eol;
+  return WriteFileAtomic(fileName, out);
+}
