@@ -22,9 +22,16 @@ class TToast : public QFrame {
 public:
   TToast(QWidget* AOwner, const QString& msg);
 
+  // The text drawn in the box: the message with two spaces on each side.
+  const QString& Caption() const { return FCaption; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
 private slots:
   void OnToastTimer();
 
 private:
   QTimer* FTimer = nullptr;
+  QString FCaption;
 };

@@ -22,6 +22,8 @@ public:
 extern TfrmSubReadBox* frmSubReadBox;
 // Creates frmSubReadBox if it does not exist yet.
 void CreateSubReadBox();
+// Destroys frmSubReadBox (at program end, before the application object goes).
+void DestroySubReadBox();
 
 void thinking_bar(QWidget* parent, const QString& mssage);
 void stopped_thinking();
