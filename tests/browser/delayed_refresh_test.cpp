@@ -1,0 +1,135 @@
+// The delayed refresh: re-arming while waiting, one refresh per burst, and the
+// hand-over between transfer threads and the refresh thread.
+#include "browser/DelayedRefresh.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A sleep the test ends by hand: the refresh thread blocks in Sleep() until Release().
+class TGate {
+public:
+  void Sleep(int ms) {
+    std::unique_lock lock(FLock);
+    FSleeps.push_back(ms);
+    FChanged.notify_all();
+    FChanged.wait(lock, [&] { return FReleased >= int(FSleeps.size()); });
+  }
+  void WaitSleeping(int n) {
+    std::unique_lock lock(FLock);
+    FChanged.wait(lock, [&] { return int(FSleeps.size()) >= n; });
+  }
+  void Release() {
+    std::lock_guard lock(FLock);
+    ++FReleased;
+    FChanged.notify_all();
+  }
+  std::vector<int> Sleeps() {
+    std::lock_guard lock(FLock);
+    return FSleeps;
+  }
+
+private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::vector<int> FSleeps;
+  int FReleased = 0;
+};
+
+}  // namespace
+
+TEST(DelayedRefresh, DelayIsClamped) {
+  struct Case {
+    int in, out;
+  } cases[] = {{0, 500}, {-7, 500}, {1, 1}, {1000, 1000}, {60000, 60000}, {60001, 2000}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TDelayedRefreshThread::ClampDelay(c.in), c.out) << c.in;
+}
+
+TEST(DelayedRefresh, FinishesDuringTheWaitExtendItByWholePeriods) {
+  TGate gate;
+  std::atomic<int> refreshes{0};
+  TDelayedRefreshControl control([&] { ++refreshes; }, 1000, [&](int ms) { gate.Sleep(ms); });
+
+  control.JobUpdated(1);  // running, not finished: nothing starts
+  EXPECT_FALSE(control.Pending());
+
+  control.JobUpdated(2);
+  gate.WaitSleeping(1);
+  EXPECT_TRUE(control.Pending());
+  control.JobUpdated(2);  // two finishes in one period re-arm once
+  control.JobUpdated(2);
+  gate.Release();
+  gate.WaitSleeping(2);
+  EXPECT_EQ(refreshes, 0);
+  gate.Release();
+  control.WaitIdle();
+
+  EXPECT_EQ(gate.Sleeps(), (std::vector<int>{1000, 1000}));
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_FALSE(control.Pending());
+
+  // The next finish starts a new thread.
+  control.JobUpdated(2);
+  gate.WaitSleeping(3);
+  gate.Release();
+  control.WaitIdle();
+  EXPECT_EQ(refreshes, 2);
+}
+
+TEST(DelayedRefresh, DestroyingTheControlStopsAWaitWithoutRefreshing) {
+  std::atomic<int> refreshes{0};
+  const auto start = std::chrono::steady_clock::now();
+  {
+    TDelayedRefreshControl control([&] { ++refreshes; }, 30000);
+    control.JobUpdated(2);
+    EXPECT_TRUE(control.Pending());
+  }
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// Many transfer threads report finishes while refresh threads come and go. Every
+// finish must be covered by a later refresh: the last refresh sees them all.
+TEST(DelayedRefresh, EveryFinishIsFollowedByARefresh) {
+  std::atomic<int> finished{0};
+  std::atomic<int> refreshes{0};
+  std::atomic<int> seenAtLastRefresh{0};
+  std::mutex seenLock;
+  {
+    TDelayedRefreshControl control(
+        [&] {
+          std::lock_guard lock(seenLock);
+          seenAtLastRefresh = std::max(seenAtLastRefresh.load(), finished.load());
+          ++refreshes;
+        },
+        1, [](int) { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 8; ++w) {
+      workers.emplace_back([&, w] {
+        std::mt19937 rng(w);
+        for (int i = 0; i < 400; ++i) {
+          const int status = i % 5 == 0 ? 1 : 2;  // 1: a job update that is no finish
+          if (status == 2) ++finished;
+          control.JobUpdated(status);
+          if (rng() % 4 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 300));
+        }
+      });
+    }
+    for (auto& t : workers) t.join();
+    control.WaitIdle();
+    EXPECT_FALSE(control.Pending());
+  }
+  EXPECT_GT(refreshes, 0);
+  EXPECT_EQ(seenAtLastRefresh, finished);
+}
