@@ -9,7 +9,6 @@ int CmpStrsSort(const TStrs* e1, const TStrs* e2) {
 }
 
 void SortStrs(TStrsList& list) {
-  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-    return CmpStrsSort(a.get(), b.get()) < 0;
-  });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return CmpStrsSort(a.get(), b.get()) < 0; });
 }

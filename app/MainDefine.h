@@ -6,7 +6,7 @@
 #include <vector>
 
 class TStrs {
-public:
+ public:
   explicit TStrs(std::string s) : s(std::move(s)) {}
 
   std::string s;   // the item's name (a file name) and its sort key
@@ -16,7 +16,9 @@ public:
 // Compares the names by character code, case-sensitively ("B" before "a"):
 // 1 when e1 sorts after e2, 0 when equal, -1 otherwise.
 int CmpStrsSort(const TStrs* e1, const TStrs* e2);
-inline int CmpStrsSort(const TStrs& e1, const TStrs& e2) { return CmpStrsSort(&e1, &e2); }
+inline int CmpStrsSort(const TStrs& e1, const TStrs& e2) {
+  return CmpStrsSort(&e1, &e2);
+}
 
 // A list that owns its items and frees them when cleared.
 using TStrsList = std::vector<std::unique_ptr<TStrs>>;

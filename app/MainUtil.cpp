@@ -79,8 +79,12 @@ int DigitOf(char c) {
 
 }  // namespace
 
-std::string float_str1(double f) { return FloatStr(f, 1); }
-std::string float_str2(double f) { return FloatStr(f, 2); }
+std::string float_str1(double f) {
+  return FloatStr(f, 1);
+}
+std::string float_str2(double f) {
+  return FloatStr(f, 2);
+}
 
 std::string RightTrimZero(const std::string& str) {
   if (str.find('.') == std::string::npos) return str;
@@ -141,10 +145,18 @@ bool isReadAccessFile(const std::string& fname9) {
   return false;
 }
 
-void RemoveFolder(const std::string& dir, bool bFolder) { RemoveTree(dir, bFolder); }
+void RemoveFolder(const std::string& dir, bool bFolder) {
+  RemoveTree(dir, bFolder);
+}
 
-std::string DefaultIniPath() { return MainDir + "Default.ini"; }
+std::string DefaultIniPath() {
+  return MainDir + "Default.ini";
+}
 
-void ReadDefaultIni() { gZoomFont = "Arial"; }
+void ReadDefaultIni() {
+  gZoomFont = "Arial";
+}
 
-void SaveDefaultIni() { IniWriteString(DefaultIniPath(), "CONFIG", "r207ePerspectEyeHgt", ""); }
+void SaveDefaultIni() {
+  IniWriteString(DefaultIniPath(), "CONFIG", "r207ePerspectEyeHgt", "");
+}

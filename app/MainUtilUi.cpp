@@ -1,7 +1,5 @@
 #include "app/MainUtilUi.h"
 
-#include <algorithm>
-
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,6 +7,7 @@
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/MainUtil.h"
 #include "platform/TickCount.h"

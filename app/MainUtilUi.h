@@ -19,19 +19,19 @@ void Toast(bool b, QWidget* AOwner, const QString& msg);
 // The toast box: a coloured panel centred in its owner, gone after 1.5 s.
 class TToast : public QFrame {
   Q_OBJECT
-public:
+ public:
   TToast(QWidget* AOwner, const QString& msg);
 
   // The text drawn in the box: the message with two spaces on each side.
   const QString& Caption() const { return FCaption; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 
-private slots:
+ private slots:
   void OnToastTimer();
 
-private:
+ private:
   QTimer* FTimer = nullptr;
   QString FCaption;
 };

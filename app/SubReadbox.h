@@ -10,7 +10,7 @@ class QProgressBar;
 
 class TfrmSubReadBox : public QWidget {
   Q_OBJECT
-public:
+ public:
   TfrmSubReadBox();
 
   QFrame* barpanel = nullptr;

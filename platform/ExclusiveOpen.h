@@ -2,8 +2,9 @@
 // The exclusive-open test: is a file complete and free, that is, does no process
 // or handle (this process's own included) hold it open for writing?
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 enum TExclusiveRead { exrMissing, exrFree, exrBusy };
 

@@ -95,7 +95,9 @@ std::string CutChars(const std::string& s, size_t maxChars) {
   return s;
 }
 
-bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+bool HasLineBreak(const std::string& s) {
+  return s.find_first_of("\r\n") != std::string::npos;
+}
 
 }  // namespace
 
@@ -118,8 +120,8 @@ std::string IniReadString(const std::string& fileName, const std::string& sectio
   return def;
 }
 
-bool IniWriteString(const std::string& fileName, const std::string& section,
-                    const std::string& key, const std::string& value) {
+bool IniWriteString(const std::string& fileName, const std::string& section, const std::string& key,
+                    const std::string& value) {
   const std::string sec = Trim(section), k = Trim(key);
   if (sec.empty() || k.empty() || HasLineBreak(sec) || HasLineBreak(k) || HasLineBreak(value) ||
       sec.find(']') != std::string::npos || k.find('=') != std::string::npos || k[0] == '[' ||

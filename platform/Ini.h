@@ -20,12 +20,12 @@ std::string IniReadString(const std::string& fileName, const std::string& sectio
 // False when the file cannot be written, or when a name or the value cannot be
 // stored on one line (a line break, "]" in the section, "=" in the key, an empty
 // name).
-bool IniWriteString(const std::string& fileName, const std::string& section,
-                    const std::string& key, const std::string& value);
+bool IniWriteString(const std::string& fileName, const std::string& section, const std::string& key,
+                    const std::string& value);
 
 // A settings-file object for one read or write, in the manner of the callers.
 class TIniFile {
-public:
+ public:
   explicit TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
   const std::string& FileName() const { return FFileName; }
   std::string ReadString(const std::string& section, const std::string& key,
@@ -36,6 +36,6 @@ public:
     return IniWriteString(FFileName, section, key, value);
   }
 
-private:
+ private:
   std::string FFileName;
 };

@@ -9,4 +9,6 @@ std::uint64_t GetTickCount64() {
          static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(GetTickCount64()); }
+std::uint32_t GetTickCount() {
+  return static_cast<std::uint32_t>(GetTickCount64());
+}

@@ -15,7 +15,7 @@
 namespace {
 
 class TRecordingNotice : public TUserNotice {
-public:
+ public:
   void SetStatus(const std::string& text) override { Status.push_back(text); }
   void PostStatus(const std::string& text) override { Status.push_back(text); }
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
@@ -30,10 +30,10 @@ TEST(FloatStr, OneAndTwoDecimalsWithoutTrailingZeros) {
     const char* two;
   };
   const Case cases[] = {
-      {0, "0", "0"},          {12.0, "12", "12"},   {12.34, "12.3", "12.34"},
-      {2.96, "3", "2.96"},    {1.5, "1.5", "1.5"},  {0.04, "0", "0.04"},
-      {0.5, "0.5", "0.5"},    {100, "100", "100"},  {1e10, "10000000000", "10000000000"},
-      {0.999, "1", "1"},      {10.05, "10.1", "10.05"}, {1234567.26, "1234567.3", "1234567.26"},
+      {0, "0", "0"},       {12.0, "12", "12"},       {12.34, "12.3", "12.34"},
+      {2.96, "3", "2.96"}, {1.5, "1.5", "1.5"},      {0.04, "0", "0.04"},
+      {0.5, "0.5", "0.5"}, {100, "100", "100"},      {1e10, "10000000000", "10000000000"},
+      {0.999, "1", "1"},   {10.05, "10.1", "10.05"}, {1234567.26, "1234567.3", "1234567.26"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(float_str1(c.f), c.one) << c.f;
@@ -43,8 +43,8 @@ TEST(FloatStr, OneAndTwoDecimalsWithoutTrailingZeros) {
 
 TEST(RightTrimZero, DropsOnlyFractionalZeros) {
   const std::pair<const char*, const char*> cases[] = {
-      {"12.50", "12.5"}, {"3.00", "3"}, {"0.0", "0"},     {"100", "100"}, {"1e10", "1e10"},
-      {"0.50", "0.5"},   {"10.0", "10"}, {"12.34", "12.34"}, {"", ""},     {"2000", "2000"},
+      {"12.50", "12.5"}, {"3.00", "3"},  {"0.0", "0"},       {"100", "100"}, {"1e10", "1e10"},
+      {"0.50", "0.5"},   {"10.0", "10"}, {"12.34", "12.34"}, {"", ""},       {"2000", "2000"},
   };
   for (auto [in, out] : cases) EXPECT_EQ(RightTrimZero(in), out) << in;
 }
@@ -55,7 +55,10 @@ TEST(Codes64Encoding, EncodesAndDecodesAsStoredSettingsExpect) {
     std::string coded;
   };
   const Case cases[] = {
-      {"abc", "OM9Z"},  {"ab", "OM8"}, {"a", "OG"}, {"", ""},
+      {"abc", "OM9Z"},
+      {"ab", "OM8"},
+      {"a", "OG"},
+      {"", ""},
       {"\xC3\xA9", "wG"},  // é: 11101001 -> 111010 (w) 01|0000 (G)
       {"\xC3\xBF", "/m"},  // ÿ: 11111111 -> 111111 (/) 11|0000 (m)
       {std::string("\0", 1), "00"},
@@ -70,7 +73,7 @@ TEST(Codes64Encoding, EncodesAndDecodesAsStoredSettingsExpect) {
 TEST(Codes64Encoding, DecodingStopsAtTheFirstForeignCharacterAndDropsPartialBits) {
   const std::pair<const char*, const char*> cases[] = {
       {"OM9Z=", "abc"}, {"OM9Z=xyz", "abc"}, {"OM9Z==OM9Z", "abc"}, {"OM9Z OG", "abc"},
-      {"OM", "a"},      {"O", ""},           {"=OM9Z", ""},          {"OM9Z\xEA\xB0\x80OG", "abc"},
+      {"OM", "a"},      {"O", ""},           {"=OM9Z", ""},         {"OM9Z\xEA\xB0\x80OG", "abc"},
   };
   for (auto [coded, plain] : cases) EXPECT_EQ(Base64_Decode(coded), plain) << coded;
 }
@@ -171,9 +174,9 @@ TEST(CmpStrsSort, OrdinalCaseSensitiveOrder) {
     int expected;
   };
   const Case cases[] = {
-      {"a", "b", -1},   {"b", "a", 1},           {"a.pdf", "a.pdf", 0}, {"B", "a", -1},
-      {"a", "A", 1},    {"Zeta", "alpha", -1},   {"ab", "a", 1},        {"", "a", -1},
-      {"가", "z", 1},   {"file10", "file9", -1}, {"a_b", "aB", 1},
+      {"a", "b", -1}, {"b", "a", 1},           {"a.pdf", "a.pdf", 0}, {"B", "a", -1},
+      {"a", "A", 1},  {"Zeta", "alpha", -1},   {"ab", "a", 1},        {"", "a", -1},
+      {"가", "z", 1}, {"file10", "file9", -1}, {"a_b", "aB", 1},
   };
   for (const auto& c : cases) {
     TStrs a(c.a), b(c.b);
@@ -186,8 +189,8 @@ TEST(CmpStrsSort, OrdinalCaseSensitiveOrder) {
   SortStrs(list);
   std::vector<std::string> names;
   for (auto& e : list) names.push_back(e->s);
-  EXPECT_EQ(names, (std::vector<std::string>{"A.kx5", "B.kx5", "_x.kx5", "a.kx5", "b.kx5",
-                                             "도면.kx5"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"A.kx5", "B.kx5", "_x.kx5", "a.kx5", "b.kx5", "도면.kx5"}));
   EXPECT_EQ(list[0]->dis, 0);
 }
 

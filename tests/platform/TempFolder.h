@@ -6,7 +6,7 @@
 #include <string>
 
 class TTempFolder {
-public:
+ public:
   TTempFolder() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vx-test.XXXXXX").string();
     FPath = mkdtemp(tmpl.data());
@@ -18,6 +18,6 @@ public:
   const std::string& Path() const { return FPath; }
   std::string operator/(const std::string& name) const { return FPath + "/" + name; }
 
-private:
+ private:
   std::string FPath;
 };

@@ -9,7 +9,7 @@
 #include <string>
 
 class TWriterProcess {
-public:
+ public:
   // Forks a child that opens `path` with `flags` and holds it open. Returns once
   // the file is open in the child; false if that failed.
   bool Start(const std::string& path, int flags) {
@@ -45,7 +45,7 @@ public:
   }
   ~TWriterProcess() { Stop(); }
 
-private:
+ private:
   pid_t FPid = -1;
   int FRelease = -1;
 };

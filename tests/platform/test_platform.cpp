@@ -1,4 +1,6 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +197,45 @@ TEST(ExclusiveOpen, OurOwnWriteHandleMakesItBusy) {
   EXPECT_EQ(TestExclusiveRead(file), exrFree);
 }
 
+// Without the right to a lease (another user's file, no CAP_LEASE) the check
+// falls back to looking for writers in /proc. Runs the checks in a child that
+// has dropped root; the exit code is a mask of the checks that failed.
+TEST(ExclusiveOpen, WithoutLeaseRightsFindsWritersOfOurOwnInProc) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
+  TTempFolder tmp;
+  const std::string file = tmp / "shared.pdf";
+  WriteText(file, "%PDF");
+  ASSERT_EQ(chmod(tmp.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+        setresuid(65534, 65534, 65534) != 0)
+      _exit(64);
+    // Changing user made this process undumpable, which hides its /proc/PID/fd
+    // even from itself; a freshly started program of that user is dumpable.
+    prctl(PR_SET_DUMPABLE, 1);
+    int failed = 0;
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0 || errno != EACCES) failed |= 1;
+    close(fd);
+    if (TestExclusiveRead(file) != exrFree) failed |= 2;
+    TWriterProcess writer;
+    if (!writer.Start(file, O_WRONLY)) _exit(65);
+    if (TestExclusiveRead(file) != exrBusy) failed |= 4;
+    writer.Stop();
+    if (TestExclusiveRead(file) != exrFree) failed |= 8;
+    _exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: lease not refused, 2: free file busy, 4: writer missed, 8: busy after close";
+}
+
 // --- Folders ---
 
 TEST(Files, RemoveTreeDeletesLinksButNeverWhatTheyPointTo) {
@@ -249,7 +290,7 @@ TEST(Files, DeleteFileRemovesFilesAndLinksNotFolders) {
 // --- Documents folder ---
 
 class DocumentsFolderTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     for (const char* v : {"HOME", "XDG_CONFIG_HOME"})
       if (const char* s = std::getenv(v)) FSaved.emplace_back(v, s);
