@@ -64,9 +64,8 @@ TToast::TToast(QWidget* AOwner, const QString& msg) : QFrame(AOwner) {
   FCaption = QStringLiteral("  ") + msg + QStringLiteral("  ");
   const QFontMetrics fm(f);
   resize(fm.horizontalAdvance(FCaption) + 80, fm.height() + 20);
-  // Halves of the owner's outer size, placed in its client area.
-  const QSize outer = AOwner->frameGeometry().size();
-  move(outer.width() / 2 - width() / 2, outer.height() / 2 - height() / 2);
+  PlaceInOwner();
+  if (AOwner) AOwner->installEventFilter(this);
 
   FTimer = new QTimer(this);
   FTimer->setTimerType(Qt::PreciseTimer);
@@ -76,6 +75,18 @@ TToast::TToast(QWidget* AOwner, const QString& msg) : QFrame(AOwner) {
 
   show();
   raise();
+}
+
+void TToast::PlaceInOwner() {
+  if (!parentWidget()) return;
+  // Halves of the owner's outer size, placed in its client area.
+  const QSize outer = parentWidget()->frameGeometry().size();
+  move(outer.width() / 2 - width() / 2, outer.height() / 2 - height() / 2);
+}
+
+bool TToast::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) PlaceInOwner();
+  return QFrame::eventFilter(watched, event);
 }
 
 void TToast::paintEvent(QPaintEvent* event) {

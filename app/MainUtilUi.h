@@ -13,7 +13,7 @@ class QWidget;
 void Delay(int nTime);
 
 // Sets the status line (UserNotice().SetStatus) to `msg`, paints it at once and, if `b`,
-// flashes a toast box over `AOwner` for 1.5 s.
+// flashes a toast box over `AOwner` for 1.5 s (no box without an owner).
 void Toast(bool b, QWidget* AOwner, const QString& msg);
 
 // The toast box: a coloured panel centred in its owner, gone after 1.5 s.
@@ -27,11 +27,16 @@ class TToast : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Keeps the box centred when the owner is resized during the box's life (the
+  // window manager maximises the main window only after it is shown).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
   void OnToastTimer();
 
  private:
+  void PlaceInOwner();
+
   QTimer* FTimer = nullptr;
   QString FCaption;
 };

@@ -133,6 +133,12 @@ class TestMainUtilUi : public QObject {
              QPoint(outer.width() / 2 - t->width() / 2, outer.height() / 2 - t->height() / 2));
     QVERIFY(t->width() > 200 && t->width() < 600);  // the measure is sane
 
+    // The window manager maximises the main window after it is shown: the box
+    // follows the owner's new size.
+    main->resize(1000, 700);
+    QTRY_COMPARE(t->pos(), QPoint(main->frameGeometry().width() / 2 - t->width() / 2,
+                                  main->frameGeometry().height() / 2 - t->height() / 2));
+
     QTest::qWait(300);
     if (t && t->isVisible()) Screenshot("toast");
     QTRY_VERIFY_WITH_TIMEOUT(t.isNull() || !t->isVisible(), 5000);
