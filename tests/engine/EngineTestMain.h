@@ -1,0 +1,26 @@
+#pragma once
+// main() for window tests on the real engine: the test executable starts the
+// engine the way the program does (and so also serves as the engine's
+// sub-processes), with the log on standard error and a private cache folder.
+
+#include "app/GlobalCEFApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#define VX_ENGINE_TEST_MAIN(TestClass)                                                     \
+  int main(int argc, char** argv) {                                                       \
+    CreateGlobalCEFApp();                                                                  \
+    GlobalCEFApp->LogFile.clear();                                                         \
+    GlobalCEFApp->Cache = QDir::tempPath() + "/vx-test-cache-" #TestClass;                 \
+    int rc;                                                                                \
+    if (GlobalCEFApp->StartMainProcess(argc, argv)) {                                      \
+      TestClass t;                                                                         \
+      rc = QTest::qExec(&t, argc, argv);                                                   \
+    } else {                                                                               \
+      rc = GlobalCEFApp->ExitCode();                                                       \
+    }                                                                                      \
+    DestroyGlobalCEFApp();                                                                 \
+    return rc;                                                                             \
+  }

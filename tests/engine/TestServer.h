@@ -1,0 +1,46 @@
+#pragma once
+// A small HTTP server on loopback for the window tests: fixed pages by path,
+// 404 for the rest, and "/hang", which never answers.
+
+#include <QHostAddress>
+#include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+class TTestServer : public QTcpServer {
+public:
+  QMap<QString, QByteArray> Pages;  // path -> HTML
+  int Requests = 0;
+
+  TTestServer() {
+    listen(QHostAddress::LocalHost, 0);
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = nextPendingConnection()) {
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { Answer(s); });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      }
+    });
+  }
+
+  QString Url(const QString& path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+  }
+
+private:
+  void Answer(QTcpSocket* s) {
+    QByteArray req = s->property("req").toByteArray() + s->readAll();
+    s->setProperty("req", req);
+    if (!req.contains("\r\n\r\n")) return;
+    s->setProperty("req", QByteArray());
+    ++Requests;
+    const QByteArray path = req.split(' ').value(1);
+    if (path == "/hang") return;
+    const bool found = Pages.contains(QString::fromUtf8(path));
+    const QByteArray body = found ? Pages.value(QString::fromUtf8(path))
+                                  : QByteArray("<html><body>not found</body></html>");
+    QByteArray head = found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
+    head += "Content-Type: text/html; charset=utf-8\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
+    s->write(head + body);
+  }
+};

@@ -1,0 +1,319 @@
+// The browser component on the real engine: creation once the engine is ready,
+// the page events, load errors with the engine's codes, pop-ups and closing.
+#include "engine/Chromium.h"
+
+#include "tests/engine/EngineTestMain.h"
+#include "tests/engine/TestServer.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TEvent {
+  QString kind;
+  int browser;
+  QString text;
+  int code = 0;
+  bool a = false, b = false, c = false;
+};
+
+// Records every event of a component.
+struct TRecorder {
+  std::vector<TEvent> events;
+  TCefCloseBrowserAction mainAction = cbaClose;
+
+  void Attach(TChromium& c) {
+    c.OnAfterCreated = [this](int b) { events.push_back({"created", b, {}}); };
+    c.OnClose = [this, &c](int b, TCefCloseBrowserAction& a) {
+      events.push_back({"close", b, {}});
+      if (c.IsSameBrowser(b)) a = mainAction;
+    };
+    c.OnBeforeClose = [this](int b) { events.push_back({"beforeclose", b, {}}); };
+    c.OnAddressChange = [this](int b, const QString& u) { events.push_back({"address", b, u}); };
+    c.OnTitleChange = [this](int b, const QString& t) { events.push_back({"title", b, t}); };
+    c.OnStatusMessage = [this](int b, const QString& t) { events.push_back({"status", b, t}); };
+    c.OnLoadingStateChange = [this](int b, bool l, bool back, bool fwd) {
+      events.push_back({"loading", b, {}, 0, l, back, fwd});
+    };
+    c.OnLoadingProgressChange = [this](int b, double p) {
+      events.push_back({"progress", b, {}, int(p * 100)});
+    };
+    c.OnLoadError = [this](int b, int code, const QString& text, const QString& url) {
+      events.push_back({"error", b, text + " " + url, code});
+    };
+  }
+  int Count(const QString& kind, int browser = -1) const {
+    int n = 0;
+    for (auto& e : events) n += e.kind == kind && (browser < 0 || e.browser == browser);
+    return n;
+  }
+  bool Has(const QString& kind, int browser, const QString& text) const {
+    for (auto& e : events)
+      if (e.kind == kind && e.browser == browser && e.text == text) return true;
+    return false;
+  }
+  const TEvent* Last(const QString& kind) const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+      if (it->kind == kind) return &*it;
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+class TestChromium : public QObject {
+  Q_OBJECT
+
+private:
+  TTestServer server;
+  std::unique_ptr<QWidget> host;
+  std::unique_ptr<TChromium> chromium;
+  TRecorder rec;
+
+  // A component with a main browser on `url`, loaded.
+  void Start(const QString& url) {
+    host = std::make_unique<QWidget>();
+    host->resize(800, 600);
+    host->show();
+    chromium = std::make_unique<TChromium>(nullptr, GlobalCEFApp->Profile());
+    chromium->MultiBrowserMode = true;
+    chromium->DefaultUrl = url;
+    rec = TRecorder();
+    rec.Attach(*chromium);
+    QTRY_VERIFY(GlobalCEFApp->GlobalContextInitialized());
+    QVERIFY(chromium->CreateBrowser(host.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(rec.Count("loading") > 0 && !rec.Last("loading")->a, 20000);
+  }
+
+  void Stop() {
+    if (chromium) {
+      chromium->CloseAllBrowsers();
+      QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 0, 15000);
+    }
+    chromium.reset();
+    host.reset();
+  }
+
+private slots:
+  void initTestCase() {
+    server.Pages["/a"] = "<html><head><title>Page A</title></head><body>"
+                         "<a id=l href='/b' style='display:block;width:100%;height:500px'>to b</a>"
+                         "</body></html>";
+    server.Pages["/b"] = "<html><head><title>Page B</title></head><body>B</body></html>";
+    server.Pages["/opener"] =
+        "<html><head><title>Opener</title><script>window.open('/popup','p','width=300,height=200')"
+        "</script></head><body>opener</body></html>";
+    server.Pages["/popup"] = "<html><head><title>Popup</title></head><body>popup</body></html>";
+    server.Pages["/selfclose"] =
+        "<html><body><script>setTimeout(function(){window.close()},300)</script></body></html>";
+    server.Pages["/opener2"] =
+        "<html><head><script>window.open('/selfclose','q','width=300,height=200')</script>"
+        "</head><body>opener</body></html>";
+    QVERIFY(server.isListening());
+  }
+
+  void cleanup() { Stop(); }
+
+  void pureHelpers() {
+    struct {
+      int step, dir, out;
+    } zoom[] = {{6, 1, 7}, {6, -1, 5}, {15, 1, 15}, {0, -1, 0}, {14, 1, 15}, {1, -1, 0}};
+    for (auto& z : zoom) QCOMPARE(NextZoomStep(z.step, z.dir), z.out);
+
+    struct {
+      QWebEngineLoadingInfo::LoadStatus status;
+      QWebEngineLoadingInfo::ErrorDomain domain;
+      int code;
+      QString text;
+      int outCode;
+      QString outText;
+    } load[] = {
+        {QWebEngineLoadingInfo::LoadSucceededStatus, QWebEngineLoadingInfo::HttpStatusCodeDomain,
+         200, "OK", 0, ""},
+        {QWebEngineLoadingInfo::LoadFailedStatus, QWebEngineLoadingInfo::HttpStatusCodeDomain,
+         404, "Not Found", 0, ""},
+        {QWebEngineLoadingInfo::LoadFailedStatus, QWebEngineLoadingInfo::ConnectionErrorDomain,
+         -105, "net::ERR_NAME_NOT_RESOLVED", -105, "ERR_NAME_NOT_RESOLVED"},
+        {QWebEngineLoadingInfo::LoadFailedStatus, QWebEngineLoadingInfo::CertificateErrorDomain,
+         -202, "net::ERR_CERT_AUTHORITY_INVALID", -202, "ERR_CERT_AUTHORITY_INVALID"},
+        {QWebEngineLoadingInfo::LoadStoppedStatus, QWebEngineLoadingInfo::NoErrorDomain, 0, "", -3,
+         "ERR_ABORTED"},
+    };
+    for (auto& l : load) {
+      const TLoadResult r = LoadResultFrom(int(l.status), int(l.domain), l.code, l.text);
+      QCOMPARE(r.code, l.outCode);
+      if (l.outCode) QCOMPARE(r.text, l.outText);
+    }
+  }
+
+  void missingEngineFiles() {
+    QTemporaryDir res, loc;
+    QStringList missing = MissingEngineFiles(res.path(), loc.path());
+    QCOMPARE(missing.size(), 5);
+    QVERIFY(missing.contains(res.filePath("qtwebengine_resources.pak")));
+    QVERIFY(missing.contains(loc.filePath("en-US.pak")));
+    // The real installation is complete.
+    QCOMPARE(MissingEngineFiles(EngineResourcesDir(), EngineLocalesDir()), QStringList());
+  }
+
+  void createsOnceTheEngineIsReadyAndReportsThePage() {
+    Start(server.Url("/a"));
+    const int id = chromium->BrowserId();
+    QVERIFY(id > 0);
+    QVERIFY(chromium->Initialized());
+    QVERIFY(chromium->IsSameBrowser(id));
+    QVERIFY(!chromium->IsSameBrowser(0));
+    QVERIFY(!chromium->CreateBrowser(host.get()));  // one main browser only
+    QTRY_COMPARE(rec.Count("created", id), 1);
+    QTRY_COMPARE(rec.Last("title")->text, QString("Page A"));
+    QCOMPARE(rec.Last("address")->text, server.Url("/a"));
+    QCOMPARE(rec.Last("progress")->code, 100);
+    QVERIFY(!rec.Last("loading")->b);
+
+    // The view fills its host.
+    chromium->UpdateSize();
+    QCOMPARE(chromium->BrowserView(id)->size(), host->size());
+
+    // Hovering the link reports its address; leaving it, an empty text.
+    QWidget* proxy = chromium->BrowserView(id)->focusProxy();
+    QVERIFY(proxy);
+    QTest::mouseMove(proxy, QPoint(100, 100));
+    QTRY_VERIFY(rec.Last("status") && rec.Last("status")->text == server.Url("/b"));
+
+    chromium->LoadURL(server.Url("/b"));
+    QTRY_COMPARE(rec.Last("title")->text, QString("Page B"));
+    QTRY_VERIFY(rec.Last("loading")->b && !rec.Last("loading")->a);
+    QVERIFY(chromium->CanGoBack());
+    chromium->GoBack();
+    QTRY_VERIFY(rec.Last("loading")->c && !rec.Last("loading")->a);
+    QCOMPARE(rec.Last("address")->text, server.Url("/a"));
+    QCOMPARE(rec.Count("error"), 0);
+  }
+
+  void noBrowserWithoutAProfile() {
+    TChromium noProfile(nullptr, nullptr);
+    QWidget w;
+    QVERIFY(!noProfile.CreateBrowser(&w));
+    QCOMPARE(noProfile.BrowserId(), 0);
+  }
+
+  void loadErrorsCarryTheEngineCodes() {
+    Start(server.Url("/b"));
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+    struct {
+      QString url;
+      int code;
+      QString text;
+    } cases[] = {
+        {"http://no-such-host.invalid/", -105, "ERR_NAME_NOT_RESOLVED"},
+        {refused, -102, "ERR_CONNECTION_REFUSED"},
+        {"http://127.0.0.1:1/", -312, "ERR_UNSAFE_PORT"},
+    };
+    for (auto& c : cases) {
+      const int before = rec.Count("error");
+      chromium->LoadURL(c.url);
+      QTRY_COMPARE_WITH_TIMEOUT(rec.Count("error"), before + 1, 20000);
+      QCOMPARE(rec.Last("error")->code, c.code);
+      QVERIFY2(rec.Last("error")->text.startsWith(c.text + " "), qPrintable(rec.Last("error")->text));
+      QVERIFY(rec.Last("error")->text.endsWith(c.url));
+    }
+    // An HTTP error status is a page, not a load error.
+    const int before = rec.Count("error");
+    chromium->LoadURL(server.Url("/missing"));
+    QTRY_VERIFY(rec.Last("address")->text == server.Url("/missing") && !rec.Last("loading")->a);
+    QCOMPARE(rec.Count("error"), before);
+
+    // A load that is stopped reports -3.
+    chromium->LoadURL(server.Url("/hang"));
+    QTRY_VERIFY(rec.Last("loading")->a);
+    chromium->StopLoad();
+    QTRY_COMPARE(rec.Count("error"), before + 1);
+    QCOMPARE(rec.Last("error")->code, -3);
+  }
+
+  void zoomStepsThroughTheTable() {
+    Start(server.Url("/b"));
+    std::vector<double> pcts;
+    chromium->OnZoomPctAvailable = [&](int, double p) { pcts.push_back(p); };
+    for (int i = 0; i < 10; ++i) chromium->IncZoomStep();
+    QCOMPARE(pcts, (std::vector<double>{110, 125, 150, 175, 200, 250, 300, 400, 500, 500}));
+    QCOMPARE(chromium->BrowserView(chromium->BrowserId())->page()->zoomFactor(), 5.0);
+    chromium->ResetZoomStep();
+    pcts.clear();
+    for (int i = 0; i < 7; ++i) chromium->DecZoomStep();
+    QCOMPARE(pcts, (std::vector<double>{90, 75, 67, 50, 33, 25, 25}));
+  }
+
+  void popupsAreTrackedAndCloseWithTheRest() {
+    Start(server.Url("/opener"));
+    const int main = chromium->BrowserId();
+    QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 2, 10000);
+    int popup = 0;
+    for (int id : chromium->BrowserIds())
+      if (id != main) popup = id;
+    QTRY_COMPARE(rec.Count("created", popup), 1);
+    QVERIFY(!chromium->IsSameBrowser(popup));
+    QWidget* win = chromium->BrowserWindow(popup);
+    QVERIFY(win && win->isWindow() && win != host.get() && win->isVisible());
+    QTRY_VERIFY(rec.Has("title", popup, "Popup"));
+
+    // Events of the pop-up name the pop-up.
+    QVERIFY(rec.Count("address", popup) >= 1);
+
+    chromium->CloseAllBrowsers();
+    QVERIFY(!chromium->Initialized());
+    QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 0, 15000);
+    QCOMPARE(rec.Count("close", popup), 1);
+    QCOMPARE(rec.Count("beforeclose", popup), 1);
+    QCOMPARE(rec.Count("beforeclose", main), 1);
+    QCOMPARE(chromium->BrowserId(), 0);
+  }
+
+  void popupClosedByItsPage() {
+    Start(server.Url("/opener2"));
+    QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 1, 10000);
+    QCOMPARE(rec.Count("beforeclose"), 1);
+    QVERIFY(chromium->Initialized());
+  }
+
+  void delayedCloseEndsWhenTheHostGoes() {
+    Start(server.Url("/b"));
+    const int main = chromium->BrowserId();
+    rec.mainAction = cbaDelay;
+    chromium->CloseAllBrowsers();
+    QTRY_COMPARE(rec.Count("close", main), 1);
+    QTest::qWait(300);
+    QCOMPARE(rec.Count("beforeclose", main), 0);  // waits for the host
+    QCOMPARE(chromium->BrowserId(), main);
+    host.reset();
+    QCOMPARE(rec.Count("beforeclose", main), 1);
+    QCOMPARE(chromium->BrowserId(), 0);
+    QCOMPARE(chromium->BrowserCount(), 0);
+  }
+
+  void cancelledCloseKeepsTheBrowser() {
+    Start(server.Url("/b"));
+    rec.mainAction = cbaCancel;
+    chromium->CloseAllBrowsers();
+    QTRY_COMPARE(rec.Count("close"), 1);
+    QVERIFY(chromium->Initialized());
+    rec.mainAction = cbaClose;
+    chromium->CloseAllBrowsers();
+    QTRY_COMPARE(chromium->BrowserCount(), 0);
+  }
+};
+
+VX_ENGINE_TEST_MAIN(TestChromium)
+#include "chromium_test.moc"
