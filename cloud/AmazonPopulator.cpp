@@ -41,8 +41,14 @@ bool TAmazonPopulator::GetCurrentFiles(TCloudFilesPtr& files) {
   return GetFiles(FContainer, FPath, files);
 }
 
+void TAmazonPopulator::Fail(const std::string& text) {
+  FLastError = text;
+  UserNotice().ShowMessage(text);
+}
+
 bool TAmazonPopulator::GetFiles(const std::string& container, const std::string& path,
                                 TCloudFilesPtr& files) {
+  FLastError.clear();
   if (!files)
     files = std::make_shared<TCloudFiles>();
   else
@@ -52,12 +58,15 @@ bool TAmazonPopulator::GetFiles(const std::string& container, const std::string&
   if (container.empty()) {
     std::vector<std::string> names;
     if (!FStorageService->ListBuckets(names, resp)) {
-      UserNotice().ShowMessage(resp.Describe());
+      if (resp.Failure != s3fNone)
+        Fail(resp.Describe());
+      else
+        UserNotice().ShowMessage(resp.Describe());
       return false;
     }
     for (const std::string& n : names) {
       if (!files->Add(n, std::make_shared<TCloudFile>(n, "", "", cftBucket))) {
-        UserNotice().ShowMessage(DuplicatesNotAllowed);
+        Fail(DuplicatesNotAllowed);
         return false;
       }
     }
@@ -68,14 +77,14 @@ bool TAmazonPopulator::GetFiles(const std::string& container, const std::string&
   if (!FStorageService->ListObjects(container, path, "/", list, resp)) {
     // A refused listing is the caller's to explain; a failure to reach the
     // service or to read its answer is told here.
-    if (resp.Failure != s3fNone) UserNotice().ShowMessage(resp.Describe());
+    if (resp.Failure != s3fNone) Fail(resp.Describe());
     return false;
   }
   for (std::string p : list.CommonPrefixes) {
     p.erase(0, std::min(path.size(), p.size()));
     if (!p.empty() && p.back() == '/') p.pop_back();
     if (!files->Add(p, std::make_shared<TCloudFile>(p, container, path, cftFolder))) {
-      UserNotice().ShowMessage(DuplicatesNotAllowed);
+      Fail(DuplicatesNotAllowed);
       return false;
     }
   }
@@ -87,7 +96,7 @@ bool TAmazonPopulator::GetFiles(const std::string& container, const std::string&
     auto entry = std::make_shared<TCloudFile>(name, container, path, cftFile);
     entry->FileSize = o.Size;
     if (!files->Add(name, entry)) {
-      UserNotice().ShowMessage(DuplicatesNotAllowed);
+      Fail(DuplicatesNotAllowed);
       return false;
     }
   }
@@ -149,25 +158,30 @@ bool TAmazonPopulator::DownloadFile(const TCloudFile& cloudFile, const std::stri
 }
 
 bool TAmazonPopulator::DeleteFile(const TCloudFile& cloudFile) {
+  FLastError.clear();
   if (cloudFile.FileType == cftContainer) return false;
   UserNotice().SetStatus("삭제 : " + cloudFile.Path + cloudFile.Name);
   TS3Response resp;
   switch (cloudFile.FileType) {
     case cftBucket: {
       bool ok = FStorageService->DeleteBucket(cloudFile.Name, resp);
-      if (!ok && resp.Failure != s3fNone) UserNotice().ShowMessage(resp.Describe());
+      if (!ok && resp.Failure != s3fNone) Fail(resp.Describe());
       return ok;
     }
     case cftFolder: {
       TS3ListResult list;
       const std::string prefix = cloudFile.Path + cloudFile.Name + "/";
       if (!FStorageService->ListObjects(cloudFile.Container, prefix, "", list, resp)) {
-        if (resp.Failure != s3fNone) UserNotice().ShowMessage(resp.Describe());
+        if (resp.Failure != s3fNone) Fail(resp.Describe());
         return false;
       }
       bool result = true;
       for (const TS3Object& o : list.Objects) {
         if (!FStorageService->DeleteObject(cloudFile.Container, o.Key, resp)) {
+          if (resp.Failure != s3fNone) {
+            Fail(resp.Describe());  // the service is out of reach: stop here
+            return false;
+          }
           UserNotice().ShowMessage(resp.Describe());
           result = false;
         }
@@ -177,7 +191,10 @@ bool TAmazonPopulator::DeleteFile(const TCloudFile& cloudFile) {
     case cftFile: {
       bool ok =
           FStorageService->DeleteObject(cloudFile.Container, cloudFile.Path + cloudFile.Name, resp);
-      if (!ok) UserNotice().ShowMessage(resp.Describe());
+      if (!ok && resp.Failure != s3fNone)
+        Fail(resp.Describe());
+      else if (!ok)
+        UserNotice().ShowMessage(resp.Describe());
       return ok;
     }
     case cftContainer:
@@ -196,11 +213,15 @@ static std::string LowerBucketName(const std::string& s) {
 }
 
 bool TAmazonPopulator::CreateContainer(const std::string& name) {
+  FLastError.clear();
   TS3Response resp;
   if (FStorageService->CreateBucket(LowerBucketName(name), resp)) {
     UserNotice().SetStatus("생성 : " + name);
     return true;
   }
-  UserNotice().ShowMessage(resp.Describe());
+  if (resp.Failure != s3fNone)
+    Fail(resp.Describe());
+  else
+    UserNotice().ShowMessage(resp.Describe());
   return false;
 }

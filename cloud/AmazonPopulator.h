@@ -35,6 +35,8 @@ class TAmazonPopulator final : public TCloudPopulator {
 
  private:
   bool GetFiles(const std::string& container, const std::string& path, TCloudFilesPtr& files);
+  // Shows `text` and keeps it as LastError.
+  void Fail(const std::string& text);
 
   std::string FPath;
   std::string FContainer;

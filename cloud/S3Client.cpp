@@ -104,6 +104,19 @@ size_t OnRead(char* buffer, size_t size, size_t n, void* user) {
   return got;
 }
 
+// Rewinds the upload when a request must be sent again (a reused connection
+// that turned out to be closed, an authentication round).
+int OnSeek(void* user, curl_off_t offset, int origin) {
+  auto* call = static_cast<TCall*>(user);
+  if (origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
+  if (call->upload)
+    return fseeko(call->upload, offset, SEEK_SET) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+  if (!call->body || offset < 0 || static_cast<size_t>(offset) > call->body->size())
+    return CURL_SEEKFUNC_FAIL;
+  call->bodyOffset = static_cast<size_t>(offset);
+  return CURL_SEEKFUNC_OK;
+}
+
 }  // namespace
 
 // A pool of easy handles: each keeps its own live connections, so a handle given
@@ -220,6 +233,8 @@ bool Perform(TS3Client::TImpl& impl, const std::string& protocol, const std::str
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, OnRead);
     curl_easy_setopt(c, CURLOPT_READDATA, &call);
+    curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, OnSeek);
+    curl_easy_setopt(c, CURLOPT_SEEKDATA, &call);
     curl_off_t size =
         call.upload ? call.uploadSize : static_cast<curl_off_t>(call.body ? call.body->size() : 0);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, size);

@@ -147,6 +147,15 @@ class TCloudPopulator {
   virtual bool DeleteFile(const TCloudFile& cloudFile) = 0;
   virtual bool DownloadFile(const TCloudFile& cloudFile, const std::string& directory) = 0;
   virtual bool CreateContainer(const std::string& name) = 0;
+
+  // The error that cut the last listing, delete or bucket creation short (the
+  // service could not be reached, its answer could not be read, a listing met a
+  // name twice), or "" when it ended normally. The populator has already shown
+  // it in a message box; a caller stops what it was doing, as after an error.
+  const std::string& LastError() const { return FLastError; }
+
+ protected:
+  std::string FLastError;
 };
 
 // A new populator for the connection's cloud type, standing at the top of

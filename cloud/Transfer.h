@@ -59,6 +59,7 @@ class TCloudTransferManager {
   void AddListener(const TTransferJobUpdateListener& listener);
   void RemoveListener(const TTransferJobUpdateListener& listener);
   int Size() const { return FSize.load(); }  // registered jobs; read without a lock
+  int GetSize() const { return Size(); }
 
   // Stops notifying and asks every running job to stop (program end).
   void Shutdown();

@@ -133,6 +133,7 @@ TEST(S3Fault, MalformedListingsAndADeadServerAreReported) {
   EXPECT_EQ(files->Count(), 0u);
   ASSERT_EQ(f.notice.Messages().size(), 1u);
   EXPECT_TRUE(f.notice.Messages()[0].starts_with("잘못된 응답 : ")) << f.notice.Messages()[0];
+  EXPECT_EQ(f.populator->LastError(), f.notice.Messages()[0]);
 
   // Nobody listening on the port.
   TAmazonConnectionInfo dead;
@@ -145,6 +146,7 @@ TEST(S3Fault, MalformedListingsAndADeadServerAreReported) {
   EXPECT_FALSE(pop.GetCurrentFiles(files));
   ASSERT_EQ(f.notice.Messages().size(), 1u);
   EXPECT_TRUE(f.notice.Messages()[0].starts_with("연결 오류 : "));
+  EXPECT_EQ(pop.LastError(), f.notice.Messages()[0]);
   f.notice.Clear();
   std::string src = f.dir.Write("x.pdf", "x");
   ASSERT_TRUE(pop.UploadFile(TLocalFile("x.pdf", f.dir.Path(), lftFile), ""));

@@ -117,6 +117,7 @@ TEST_F(S3LocalCloud, RefusalsCarryTheServersMessage) {
   EXPECT_FALSE(populator->GetCurrentFiles(files));
   EXPECT_EQ(files->Count(), 0u);
   EXPECT_TRUE(notice.Messages().empty());
+  EXPECT_EQ(populator->LastError(), "");
 
   // A bucket that is not empty is not deleted; no message for buckets.
   Put("keep.pdf", "k");
@@ -157,6 +158,7 @@ TEST_F(S3LocalCloud, ListingHidesMarkersAndStopsAtDuplicates) {
   populator->SetPath(bucket, "/a", files);
   EXPECT_EQ(populator->GetPath(), "a/");
   EXPECT_EQ(notice.Messages(), std::vector<std::string>{"Duplicates not allowed"});
+  EXPECT_EQ(populator->LastError(), "Duplicates not allowed");
   EXPECT_TRUE(files->Contains("doc"));  // what was added before stays
 
   // Deleting the folder doc leaves the file doc beside it.
@@ -166,6 +168,7 @@ TEST_F(S3LocalCloud, ListingHidesMarkersAndStopsAtDuplicates) {
   EXPECT_EQ(Keys("a/"), (std::vector<std::string>{"a/doc", "a/folder.txt"}));
   populator->SetPath(bucket, "a", files);
   EXPECT_EQ(Names(files), (std::vector<std::string>{"doc", "folder.txt"}));
+  EXPECT_EQ(populator->LastError(), "");
 
   EXPECT_TRUE(populator->DeleteFile(*files->Find("doc")));
   EXPECT_FALSE(populator->DeleteFile(TCloudFile("c", "", "", cftContainer)));
