@@ -138,7 +138,10 @@ void TAmazonPopulator::UploadFolder(const std::string& localPath, const std::str
 }
 
 bool TAmazonPopulator::DownloadFile(const TCloudFile& cloudFile, const std::string& directory) {
+  // The separator here is "/"; a backslash from a Windows-style path counts as one.
   std::string dir = directory;
+  for (char& c : dir)
+    if (c == '\\') c = '/';
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec || !std::filesystem::is_directory(dir)) {
@@ -146,8 +149,6 @@ bool TAmazonPopulator::DownloadFile(const TCloudFile& cloudFile, const std::stri
     UserNotice().ShowMessage("에러 : " + std::to_string(code) + " (" + directory + ")");
     return false;
   }
-  for (char& c : dir)
-    if (c == '\\') c = '/';
   if (dir.empty() || dir.back() != '/') dir += '/';
   std::string key = cloudFile.Path + cloudFile.Name;
   for (char& c : key)
