@@ -177,9 +177,19 @@ bool TCefApplication::StartMainProcess(int& argc, char** argv) {
   FProfile->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
   qInfo("engine %s (Chromium %s), cache %s", qWebEngineVersion(), qWebEngineChromiumVersion(),
         qPrintable(cache));
-  // Browsers can be created from the first turn of the event loop on.
-  QTimer::singleShot(0, FApp.get(), [this] { FContextReady = true; });
+  // Browsers can be created once the application's event loop runs (not in an
+  // event pass made before it starts).
+  WaitForEventLoop();
   return true;
+}
+
+void TCefApplication::WaitForEventLoop() {
+  QTimer::singleShot(FContextReady ? 0 : 10, FApp.get(), [this] {
+    if (QThread::currentThread()->loopLevel() > 0)
+      FContextReady = true;
+    else
+      WaitForEventLoop();
+  });
 }
 
 void CreateGlobalCEFApp() {

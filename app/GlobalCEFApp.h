@@ -42,7 +42,7 @@ public:
   bool IsSubProcess() const { return FSubProcess; }
 
   // The engine's global context is ready for browsers: the profile exists and
-  // the event loop has turned once since the start.
+  // the application's event loop has begun to run.
   bool GlobalContextInitialized() const { return FContextReady; }
   QWebEngineProfile* Profile() const { return FProfile; }
   QApplication* Application() const { return FApp.get(); }
@@ -54,6 +54,7 @@ public:
 
 private:
   bool RedirectLog();
+  void WaitForEventLoop();
 
   std::unique_ptr<QApplication> FApp;
   std::unique_ptr<QCoreApplication> FSubApp;

@@ -321,7 +321,11 @@ void TMainForm::Timer1Timer() {
   Timer1->stop();
   // Closing began before the browser existed: the window closes without one.
   if (FClosing || !CEFWindowParent1) return;
-  if (!Chromium1->CreateBrowser(CEFWindowParent1) && !Chromium1->Initialized()) Timer1->start();
+  ++FCreateRetries;
+  if (Chromium1->CreateBrowser(CEFWindowParent1))
+    qInfo("main browser created after %d retries", FCreateRetries);
+  else if (!Chromium1->Initialized())
+    Timer1->start();
 }
 
 void TMainForm::Chromium1AfterCreated(int browser) {

@@ -121,6 +121,7 @@ private:
   void DelayedRefreshStep();
 
   bool FShown = false;
+  int FCreateRetries = 0;
   std::unique_ptr<TDelayedRefreshControl> FDelayRefresh;
   std::unique_ptr<TMainFormNotice> FNotice;
 };

@@ -8,16 +8,22 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QTimer>
 
 #define VX_ENGINE_TEST_MAIN(TestClass)                                                     \
   int main(int argc, char** argv) {                                                       \
     CreateGlobalCEFApp();                                                                  \
     GlobalCEFApp->LogFile.clear();                                                         \
     GlobalCEFApp->Cache = QDir::tempPath() + "/vx-test-cache-" #TestClass;                 \
-    int rc;                                                                                \
+    int rc = 0;                                                                            \
     if (GlobalCEFApp->StartMainProcess(argc, argv)) {                                      \
       TestClass t;                                                                         \
-      rc = QTest::qExec(&t, argc, argv);                                                   \
+      /* The tests run inside the application's event loop, as the program does. */       \
+      QTimer::singleShot(0, [&] {                                                          \
+        rc = QTest::qExec(&t, argc, argv);                                                 \
+        QCoreApplication::exit(rc);                                                        \
+      });                                                                                  \
+      QCoreApplication::exec();                                                            \
     } else {                                                                               \
       rc = GlobalCEFApp->ExitCode();                                                       \
     }                                                                                      \

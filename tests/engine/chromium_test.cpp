@@ -194,7 +194,7 @@ private slots:
     QVERIFY(chromium->CanGoBack());
     chromium->GoBack();
     QTRY_VERIFY(rec.Last("loading")->c && !rec.Last("loading")->a);
-    QCOMPARE(rec.Last("address")->text, server.Url("/a"));
+    QTRY_COMPARE(rec.Last("address")->text, server.Url("/a"));
     QCOMPARE(rec.Count("error"), 0);
   }
 

@@ -1,0 +1,336 @@
+// The main window on the real engine: start-up with the creation retry, layout,
+// the close protocol, the small operations and the delayed refresh.
+#include "app/MainUtil.h"
+#include "browser/MainFormMC.h"
+#include "browser/MainMessages.h"
+#include "browser/ToggleSwitch.h"
+#include "cloudwin/DataOpenKX5.h"
+#include "cloudwin/DataOpenMemo.h"
+#include "cloudwin/DataOpenPDF.h"
+#include "tests/engine/EngineTestMain.h"
+#include "tests/engine/TestServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <memory>
+#include <thread>
+
+class TestMainForm : public QObject {
+  Q_OBJECT
+
+private:
+  TTestServer server;
+
+  std::unique_ptr<TMainForm> NewForm() {
+    auto f = std::make_unique<TMainForm>();
+    return f;
+  }
+
+  // Shows `f` and waits until its browser exists.
+  void ShowAndWait(TMainForm& f) {
+    f.showMaximized();
+    QTRY_VERIFY_WITH_TIMEOUT(f.pnNavControl->isEnabled(), 20000);
+  }
+
+  static QString IniText() {
+    QFile ini(QString::fromStdString(DefaultIniPath()));
+    return ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
+  }
+
+  void Screenshot(const QString& name) {
+    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name + ".png");
+  }
+
+private slots:
+  void initTestCase() {
+    server.Pages["/start"] =
+        "<html><head><title>Start</title></head><body><h1>Start page</h1></body></html>";
+    server.Pages["/opener"] =
+        "<html><head><title>Opener</title><script>window.open('/popup','p','width=300,height=200')"
+        "</script></head><body>opener</body></html>";
+    server.Pages["/popup"] = "<html><head><title>Popup</title></head><body>popup</body></html>";
+    QVERIFY(server.isListening());
+    qputenv("VORNEX7_START_URL", server.Url("/start").toUtf8());
+    qputenv("VORNEX7_HOST_LIST", "one.example,two.example,three.example");
+  }
+
+  // Runs first, before the engine's context is ready. (The program shows its window
+  // before its event loop runs and so always retries; the process test checks that.)
+  void startsAndEnablesTheBarOnceTheBrowserExists() {
+    QVERIFY(!GlobalCEFApp->GlobalContextInitialized());
+    auto f = NewForm();
+    QVERIFY(!f->pnNavControl->isEnabled());
+    f->showMaximized();
+    QCOMPARE(f->Timer1->interval(), 300);
+    QCOMPARE(f->PanelStatusM->text(), QString("KX5Brower 초기화 중... 잠시만"));
+    QVERIFY(f->findChild<QFrame*>() != nullptr);
+    bool toast = false;
+    for (QObject* o : f->children())
+      toast |= QByteArray(o->metaObject()->className()) == "TToast" &&
+               static_cast<QWidget*>(o)->isVisible();
+    QVERIFY(toast);
+    QCOMPARE(f->windowTitle(), QString("KX5Browser (스캔 전용 웹브라우저)"));
+    QVERIFY(f->windowState() & Qt::WindowMaximized);
+
+    QTRY_VERIFY_WITH_TIMEOUT(f->pnNavControl->isEnabled(), 20000);
+    QVERIFY(!f->Timer1->isActive());
+    QVERIFY(f->Chromium1->Initialized());
+    QWebEngineView* view = f->Chromium1->BrowserView(f->Chromium1->BrowserId());
+    QCOMPARE(view->parentWidget(), f->CEFWindowParent1);
+    QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QString("Start"), 20000);
+    QCOMPARE(view->size(), f->CEFWindowParent1->size());
+    Screenshot("mainform-started");
+  }
+
+  void layoutAndCreation() {
+    auto f = NewForm();
+    struct {
+      QWidget* w;
+      QWidget* parent;
+      QRect geom;
+      const char* hint;
+    } buttons[] = {
+        {f->btnHttpConfig, f->Panel5, {4, 2, 34, 32}, "설정"},
+        {f->btnMainExit, f->Panel5, {68, 2, 34, 32}, "종료"},
+        {f->btnHttpBack, f->pnNavButton, {9, 3, 34, 32}, "뒤로"},
+        {f->btnHttpForward, f->pnNavButton, {49, 3, 34, 32}, "앞으로"},
+        {f->btnHttpReload, f->pnNavButton, {99, 3, 34, 32}, "새로고침"},
+        {f->btnHttpGo, f->pnConfig, {6, 3, 34, 32}, "검색"},
+        {f->btnHttpFontZoomIn, f->pnConfig, {65, 3, 34, 32}, "글꼴 확대"},
+        {f->btnHttpFontZoomOut, f->pnConfig, {104, 3, 34, 32}, "글꼴 축소"},
+        {f->btn7KX3Home, f->pnHttp7KX3, {5, 2, 120, 32}, "홈페이지로 가기"},
+        {f->btn7KX3Comment, f->pnHttp7KX3, {216, 2, 120, 32}, "도면에 코멘트 작성 하기"},
+        {f->btn7KX3CapturePDF, f->pnHttp7KX3, {345, 2, 120, 32}, " 화면캡쳐하여 PDF 저장하기"},
+        {f->btn7KX3FileKX5, f->pnHttp7KX3, {501, 2, 120, 32}, "KX5 파일 클라우드 관리"},
+        {f->btn7KX3FilePDF, f->pnHttp7KX3, {630, 2, 120, 32}, "PDF 파일 클라우드 관리"},
+        {f->btn7KX3FileMemo, f->pnHttp7KX3, {759, 2, 120, 32}, ""},
+        {f->tgsHttpType, f->Panel1, {11, 7, 97, 22}, "일반 브라우저/스캔 전용 브라우저 스위치"},
+    };
+    for (auto& b : buttons) {
+      QCOMPARE(b.w->parentWidget(), b.parent);
+      QCOMPARE(b.w->geometry(), b.geom);
+      QCOMPARE(b.w->property("hint").toString(), QString::fromUtf8(b.hint));
+      QVERIFY(b.w->toolTip().isEmpty());  // tool tips are off in this window
+    }
+    struct {
+      QToolButton* b;
+      const char* caption;
+    } captions[] = {{f->btn7KX3Home, " 홈페이지"},        {f->btn7KX3Comment, " 코멘트"},
+                    {f->btn7KX3CapturePDF, " PDF 화면캡처"}, {f->btn7KX3FileKX5, " KX5 클라우드"},
+                    {f->btn7KX3FilePDF, " PDF 클라우드"},    {f->btn7KX3FileMemo, " 메모 클라우드"}};
+    for (auto& c : captions) QCOMPARE(c.b->text(), QString::fromUtf8(c.caption));
+    QCOMPARE(f->tgsHttpType->StateCaptionOff, QString("일반 웹"));
+    QCOMPARE(f->tgsHttpType->StateCaptionOn, QString("전용 웹"));
+    QVERIFY(!f->tgsHttpType->isChecked());
+    QCOMPARE(f->font().pixelSize(), 16);
+
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    struct {
+      QWidget* w;
+      int width, height;  // -1: not fixed
+    } sizes[] = {{f->pnNavControl, -1, 41}, {f->Panel1, 114, -1},  {f->Panel5, 106, -1},
+                 {f->pnNavButton, 139, -1}, {f->pnConfig, 168, -1}, {f->pnMainDown, -1, 20},
+                 {f->StatusBarMain, 600, -1}, {f->StatusBarPanels[0], 300, -1},
+                 {f->StatusBarPanels[1], 200, -1}, {f->cbHttpURL, -1, 24}};
+    for (auto& s : sizes) {
+      if (s.width >= 0) QCOMPARE(s.w->width(), s.width);
+      if (s.height >= 0) QCOMPARE(s.w->height(), s.height);
+    }
+    QCOMPARE(f->pnNavControl->width(), f->width());
+    QVERIFY(f->pnHttpGeneral->isVisible());
+    QVERIFY(!f->pnHttp7KX3->isVisible());
+    const QRect general = f->pnHttpGeneral->geometry();
+    f->pnHttpGeneral->hide();
+    f->pnHttp7KX3->show();
+    QTRY_COMPARE(f->pnHttp7KX3->geometry(), general);
+    f->pnHttp7KX3->hide();
+    f->pnHttpGeneral->show();
+    QVERIFY(!f->DevTools->isVisible() && !f->Splitter1->isVisible());
+    QCOMPARE(f->PanelStatusM->geometry().left(), f->StatusBarMain->geometry().right() + 1);
+
+    // Creation: address list, folders, cloud windows hidden, owned, in order.
+    QCOMPARE(f->cbHttpURL->count(), 3);
+    QCOMPARE(f->cbHttpURL->itemText(0), QString("one.example"));
+    QCOMPARE(f->cbHttpURL->itemText(2), QString("three.example"));
+    QVERIFY(f->cbHttpURL->currentText().isEmpty());
+    QCOMPARE(QString::fromStdString(MainDir), QCoreApplication::applicationDirPath() + "/");
+    QVERIFY(QFileInfo(QString::fromStdString(Download_Dir)).isDir());
+    QVERIFY(QFileInfo(QString::fromStdString(cache_Dir)).isDir());
+    QVERIFY(f->Chromium1->MultiBrowserMode);
+    QCOMPARE(f->Chromium1->DefaultUrl, server.Url("/start"));
+    QList<QWidget*> order;
+    for (QObject* o : f->children())
+      if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMenu*>(w))
+        order << w;
+    QCOMPARE(order, (QList<QWidget*>{frmDataOpenKX5, frmDataOpenPDF, frmDataOpenMemo}));
+    for (QWidget* w : order) QVERIFY(!w->isVisible());
+    QVERIFY(lstCloud && lstLocal && lstCloud->empty());
+
+    f.reset();
+    QVERIFY(!frmDataOpenKX5 && !frmDataOpenPDF && !frmDataOpenMemo && !lstCloud && !lstLocal);
+    QVERIFY(MainForm == nullptr);
+  }
+
+  void smallOperations() {
+    auto f = NewForm();
+    f->pnNavControl->setEnabled(true);
+    f->MainButtonEnable(false);
+    QVERIFY(!f->tgsHttpType->isEnabled() && !f->btn7KX3Home->isEnabled());
+    QVERIFY(f->btn7KX3Comment->isEnabled());
+    f->MainButtonEnable(true);
+    QVERIFY(f->tgsHttpType->isEnabled() && f->btn7KX3Home->isEnabled());
+
+    frmDataOpenPDF->show();
+    frmDataOpenMemo->show();
+    f->DialogAllClose();
+    QVERIFY(!frmDataOpenKX5->isVisible() && !frmDataOpenPDF->isVisible() &&
+            !frmDataOpenMemo->isVisible());
+
+    f->ShowStatusText("abc");
+    QCOMPARE(f->PanelStatusM->text(), QString("abc"));
+    f->FClosing = true;
+    f->ShowStatusText("def");
+    QCOMPARE(f->PanelStatusM->text(), QString("abc"));
+    f->FClosing = false;
+  }
+
+  void closeProtocolWithAPopup() {
+    qputenv("VORNEX7_START_URL", server.Url("/opener").toUtf8());
+    auto f = NewForm();
+    qputenv("VORNEX7_START_URL", server.Url("/start").toUtf8());
+    QFile::remove(QString::fromStdString(DefaultIniPath()));
+    ShowAndWait(*f);
+    QTRY_COMPARE_WITH_TIMEOUT(f->Chromium1->BrowserCount(), 2, 10000);
+    const int main = f->Chromium1->BrowserId();
+    int popup = 0;
+    for (int id : f->Chromium1->BrowserIds())
+      if (id != main) popup = id;
+    QWidget* popupWindow = f->Chromium1->BrowserWindow(popup);
+    QTRY_VERIFY(!popupWindow->windowIcon().isNull());
+    QVERIFY(popupWindow->windowIcon().cacheKey() == f->windowIcon().cacheKey());
+
+    // Count the close questions the engine asks.
+    int closeAsked = 0, browsersLeftAtClose = -1;
+    auto close = f->Chromium1->OnClose;
+    f->Chromium1->OnClose = [&, close](int b, TCefCloseBrowserAction& a) {
+      ++closeAsked;
+      close(b, a);
+    };
+    QSignalSpy closed(f.get(), &TMainForm::Closed);
+    connect(f.get(), &TMainForm::Closed, this,
+            [&] { browsersLeftAtClose = f->Chromium1->BrowserCount(); });
+
+    QTest::mouseClick(f->btnMainExit, Qt::LeftButton);
+    QVERIFY(!f->isVisible());  // hidden at once
+    QVERIFY(f->FClosing);
+    QCOMPARE(closed.count(), 0);
+    f->close();  // a second request changes nothing
+    QVERIFY(f->close() == false);
+    QCOMPARE(closed.count(), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
+    QCOMPARE(browsersLeftAtClose, 0);
+    QCOMPARE(closeAsked, 2);
+    QVERIFY(f->CEFWindowParent1 == nullptr);
+    QVERIFY(f->FCanClose);
+    const QString ini = IniText();
+    QVERIFY2(ini.contains("[CONFIG]") && ini.contains("r207ePerspectEyeHgt="), qPrintable(ini));
+    QTest::qWait(200);
+    QCOMPARE(closed.count(), 1);
+  }
+
+  void closeBeforeTheBrowserExists() {
+    // Never shown: no browser at all.
+    auto f = NewForm();
+    QSignalSpy closed(f.get(), &TMainForm::Closed);
+    QVERIFY(!f->close());
+    QTRY_COMPARE(closed.count(), 1);
+
+    // Shown, closed before the engine has reported the browser.
+    auto g = NewForm();
+    QSignalSpy closedG(g.get(), &TMainForm::Closed);
+    g->show();
+    g->close();
+    QTRY_COMPARE_WITH_TIMEOUT(closedG.count(), 1, 15000);
+    QVERIFY(!g->pnNavControl->isEnabled());
+    QCOMPARE(g->Chromium1->BrowserCount(), 0);
+  }
+
+  void closeWhileTheCreationRetries() {
+    auto f = NewForm();
+    QSignalSpy closed(f.get(), &TMainForm::Closed);
+    f->Timer1->start();  // as if the engine had not been ready at the first show
+    f->close();
+    QVERIFY(!f->Timer1->isActive());
+    QTRY_COMPARE(closed.count(), 1);
+    QTest::qWait(400);
+    QCOMPARE(f->Chromium1->BrowserCount(), 0);
+  }
+
+  void delayedRefreshOfTheVisibleCloudWindow() {
+    auto f = NewForm();
+    struct {
+      QWidget* visible;
+      int pdfCloud, pdfLocal, kx5, memo;
+    } cases[] = {
+        {frmDataOpenPDF, 1, 1, 0, 0},
+        {frmDataOpenKX5, 0, 0, 1, 0},
+        {frmDataOpenMemo, 0, 0, 0, 1},
+        {nullptr, 0, 0, 0, 0},
+    };
+    for (auto& c : cases) {
+      QSignalSpy pdfCloud(frmDataOpenPDF, &TfrmDataOpenPDF::CloudRefreshed);
+      QSignalSpy pdfLocal(frmDataOpenPDF, &TfrmDataOpenPDF::LocalRefreshed);
+      QSignalSpy kx5(frmDataOpenKX5, &TfrmDataOpenKX5::CloudRefreshed);
+      QSignalSpy memo(frmDataOpenMemo, &TfrmDataOpenMemo::CloudRefreshed);
+      QElapsedTimer lastRefresh;
+      connect(frmDataOpenPDF, &TfrmDataOpenPDF::CloudRefreshed, this, [&] { lastRefresh.start(); });
+      connect(frmDataOpenKX5, &TfrmDataOpenKX5::CloudRefreshed, this, [&] { lastRefresh.start(); });
+      connect(frmDataOpenMemo, &TfrmDataOpenMemo::CloudRefreshed, this, [&] { lastRefresh.start(); });
+      if (c.visible) c.visible->show();
+
+      // Three transfers finish 0.3 s apart on a worker thread.
+      QElapsedTimer sinceThird;
+      std::atomic<bool> third{false};
+      std::thread worker([&] {
+        for (int i = 0; i < 3; ++i) {
+          if (i) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          f->ArmDelayedRefresh(1);  // a job update that is no finish
+          if (i == 2) {
+            sinceThird.start();
+            third = true;
+          }
+          f->ArmDelayedRefresh(2);
+        }
+      });
+      QTRY_VERIFY(third.load());
+      worker.join();
+      QTRY_VERIFY_WITH_TIMEOUT(!f->DelayedRefreshPending(), 5000);
+      QTest::qWait(c.visible ? 50 : 300);
+      QCOMPARE(pdfCloud.count(), c.pdfCloud);
+      QCOMPARE(pdfLocal.count(), c.pdfLocal);
+      QCOMPARE(kx5.count(), c.kx5);
+      QCOMPARE(memo.count(), c.memo);
+      if (c.visible) {
+        const qint64 after = sinceThird.elapsed() - lastRefresh.elapsed();
+        QVERIFY2(after >= 1000 && after <= 2100, qPrintable(QString::number(after)));
+        c.visible->hide();
+      }
+      disconnect(frmDataOpenPDF, nullptr, this, nullptr);
+      disconnect(frmDataOpenKX5, nullptr, this, nullptr);
+      disconnect(frmDataOpenMemo, nullptr, this, nullptr);
+    }
+  }
+};
+
+VX_ENGINE_TEST_MAIN(TestMainForm)
+#include "mainform_test.moc"
