@@ -7,7 +7,7 @@
 #
 #   bench/cloud_bench.sh [--sizes "1 64 1024"] [--lists "1000 5000"] [--reps N] [--keep]
 #
-# Sizes are in MiB. Each measured run is its own process, started the same way
+# Sizes are in MiB; objects up to 16 MiB get three times N runs (default N 3). Each measured run is its own process, started the same way
 # for both sides, so process start-up counts for both. curl's upload includes
 # the sha256sum pass that signing the payload needs (the client hashes the file
 # in the call as well). --keep keeps the generated files and objects.
@@ -119,8 +119,11 @@ for mb in $SIZES; do
     say "making a $mb MiB file"
     head -c $((mb << 20)) /dev/urandom >"$src"
   fi
-  for ((r = 1; r <= REPS; r++)); do
-    say "$mb MiB, run $r/$REPS"
+  # Small objects take milliseconds, where the machine's load weighs most: more runs.
+  reps=$REPS
+  ((mb <= 16)) && reps=$((REPS * 3))
+  for ((r = 1; r <= reps; r++)); do
+    say "$mb MiB, run $r/$reps"
     # Alternate who goes first, so neither side always meets a warm cache.
     if ((r % 2)); then order="client curl"; else order="curl client"; fi
     for side in $order; do
@@ -181,9 +184,13 @@ fi
 
 # ---------------------------------------------------------------- table
 vals() { tr ' ' '\n' <<<"$1" | sed '/^$/d'; }
+# Median over the runs of curl's time / the client's time in the same run: the
+# two sides of one run meet about the same machine load, so this ratio is
+# steadier than the ratio of the medians on a busy machine.
+paired() { paste <(vals "$1") <(vals "$2") | awk '{print $2 / $1}' | median; }
 echo
-echo "Local cloud on $EP, $REPS run(s) each; throughput = size / median wall time."
-printf '%-9s %-9s %12s %12s %7s %14s %14s\n' object op "client MiB/s" "curl MiB/s" ratio "client peak" "curl peak"
+echo "Local cloud on $EP, $REPS run(s) each ($((REPS * 3)) up to 16 MiB); throughput = size / median wall time."
+printf '%-9s %-9s %12s %12s %7s %7s %14s %14s\n' object op "client MiB/s" "curl MiB/s" ratio "paired" "client peak" "curl peak"
 for mb in $SIZES; do
   for op in put get; do
     tc="$(vals "${T[$mb,$op,client]}" | median)"
@@ -192,9 +199,10 @@ for mb in $SIZES; do
     mk="$(vals "${M[$mb,$op,curl]}" | maxof)"
     label=upload
     [[ $op == get ]] && label=download
-    awk -v mb="$mb" -v op="$label" -v tc="$tc" -v tk="$tk" -v mc="$mc" -v mk="$mk" 'BEGIN {
+    pr="$(paired "${T[$mb,$op,client]}" "${T[$mb,$op,curl]}")"
+    awk -v mb="$mb" -v op="$label" -v tc="$tc" -v tk="$tk" -v pr="$pr" -v mc="$mc" -v mk="$mk" 'BEGIN {
       c = mb / tc; k = mb / tk
-      printf "%-9s %-9s %12.1f %12.1f %7.2f %10.1f MiB %10.1f MiB\n", mb " MiB", op, c, k, c / k, mc / 1024, mk / 1024 }'
+      printf "%-9s %-9s %12.1f %12.1f %7.2f %7.2f %10.1f MiB %10.1f MiB\n", mb " MiB", op, c, k, c / k, pr, mc / 1024, mk / 1024 }'
   done
 done
 echo
@@ -207,4 +215,5 @@ for n in $LISTS; do
   awk -v n="$n" -v tc="$tc" -v tk="$tk" -v mc="$mc" -v mk="$mk" 'BEGIN {
     printf "%-12s %14.3f %14.3f %10.1f MiB %10.1f MiB\n", n " keys", tc, tk, mc / 1024, mk / 1024 }'
 done
-echo "(peak = largest resident set of the process tree of one run; curl's upload includes sha256sum)"
+echo "(ratio: client / curl throughput of the medians; paired: median of the per-run ratios;"
+echo " peak: largest resident set of the process tree of one run; curl's upload includes sha256sum)"
