@@ -7,8 +7,9 @@
 #
 #   bench/cloud_bench.sh [--sizes "1 64 1024"] [--lists "1000 5000"] [--reps N] [--keep]
 #
-# Sizes are in MiB; objects up to 16 MiB get three times N runs (default N 3). Each measured run is its own process, started the same way
-# for both sides, so process start-up counts for both. curl's upload includes
+# Sizes are in MiB; objects up to 16 MiB get three times N runs (default N 3).
+# Each measured run is its own process, started the same way for both sides,
+# so process start-up counts for both. curl's upload includes
 # the sha256sum pass that signing the payload needs (the client hashes the file
 # in the call as well). --keep keeps the generated files and objects.
 #
@@ -29,7 +30,7 @@ while (($#)); do
     --lists) LISTS="$2"; shift 2 ;;
     --reps) REPS="$2"; shift 2 ;;
     --keep) KEEP=1; shift ;;
-    *) sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d' | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 
