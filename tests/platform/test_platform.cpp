@@ -217,6 +217,7 @@ TEST(ExclusiveOpen, WithoutLeaseRightsFindsWritersOfOurOwnInProc) {
     // Changing user made this process undumpable, which hides its /proc/PID/fd
     // even from itself; a freshly started program of that user is dumpable.
     prctl(PR_SET_DUMPABLE, 1);
+    if (access(file.c_str(), W_OK) != 0) _exit(66);
     int failed = 0;
     int fd = open(file.c_str(), O_RDONLY);
     if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0 || errno != EACCES) failed |= 1;
@@ -232,6 +233,8 @@ TEST(ExclusiveOpen, WithoutLeaseRightsFindsWritersOfOurOwnInProc) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 64) GTEST_SKIP() << "cannot change to another user here";
+  if (WEXITSTATUS(status) == 66) GTEST_SKIP() << "the temporary folder is closed to other users";
   EXPECT_EQ(WEXITSTATUS(status), 0)
       << "1: lease not refused, 2: free file busy, 4: writer missed, 8: busy after close";
 }
