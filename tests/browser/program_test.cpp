@@ -1,0 +1,188 @@
+// The program as the user starts it: a copy of the executable in a folder of its
+// own, started from another working folder, its page served on loopback, closed
+// the way a window manager closes windows.
+#include "tests/browser/XWindows.h"
+#include "tests/engine/TestServer.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+
+namespace {
+
+QString ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Every process whose parent chain leads to `pid`.
+QList<int> Descendants(int pid) {
+  QMap<int, int> parent;
+  for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
+    bool ok;
+    const int p = e.toInt(&ok);
+    if (!ok) continue;
+    const QString stat = ReadAll("/proc/" + e + "/stat");
+    const int close = stat.lastIndexOf(')');
+    if (close < 0) continue;
+    parent[p] = stat.mid(close + 2).section(' ', 1, 1).toInt();
+  }
+  QList<int> out;
+  for (auto it = parent.begin(); it != parent.end(); ++it) {
+    for (int q = it.value(); q > 1; q = parent.value(q, 0))
+      if (q == pid) {
+        out << it.key();
+        break;
+      }
+  }
+  return out;
+}
+
+QList<int> ProcessesRunning(const QString& exe) {
+  QList<int> out;
+  for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
+    bool ok;
+    const int p = e.toInt(&ok);
+    if (ok && QFile::symLinkTarget("/proc/" + e + "/exe") == exe) out << p;
+  }
+  return out;
+}
+
+}  // namespace
+
+class TestProgram : public QObject {
+  Q_OBJECT
+
+private:
+  TTestServer server;
+  QTemporaryDir tmp;
+  QString appDir, exe, cwd;
+
+  // Starts the program; `env` is added to the environment.
+  std::unique_ptr<QProcess> Start(const QStringList& env = {}) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove("QTWEBENGINE_DISABLE_SANDBOX");  // the program sets what it needs itself
+    e.insert("VORNEX7_START_URL", server.Url("/start"));
+    for (const QString& kv : env) e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    p->setProcessEnvironment(e);
+    p->setWorkingDirectory(cwd);
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(exe, {});
+    return p;
+  }
+
+  // The first viewable window of `p` whose title starts with `prefix`.
+  unsigned long WaitWindow(QProcess& p, const QString& prefix, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs && p.state() != QProcess::NotRunning) {
+      for (const TXWindow& w : XWindowsOfProcess(p.processId()))
+        if (w.viewable && QString::fromStdString(w.title).startsWith(prefix)) return w.id;
+      QTest::qWait(20);
+    }
+    return 0;
+  }
+
+  bool Viewable(QProcess& p, unsigned long id) {
+    for (const TXWindow& w : XWindowsOfProcess(p.processId()))
+      if (w.id == id) return w.viewable;
+    return false;
+  }
+
+private slots:
+  void initTestCase() {
+    server.Pages["/start"] =
+        "<html><head><title>Start</title><script>console.log('start page ran')</script></head>"
+        "<body><h1>Start</h1></body></html>";
+    QVERIFY(server.isListening());
+    QVERIFY(tmp.isValid());
+    appDir = tmp.filePath("app");
+    cwd = tmp.filePath("elsewhere");
+    QVERIFY(QDir().mkpath(appDir) && QDir().mkpath(cwd));
+    exe = appDir + "/Vornex7";
+    QVERIFY(QFile::copy(QStringLiteral(VX_PROGRAM), exe));
+  }
+
+  void runAndCloseByTheWindowManager() {
+    QDir().mkpath(appDir + "/cache/old");
+    QFile stale(appDir + "/cache/old/stale.txt");
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    auto p = Start();
+    const unsigned long win = WaitWindow(*p, "KX5Browser");
+    QVERIFY(win);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadAll(appDir + "/debug.log").contains("start page ran"), 30000);
+
+    // Folders next to the executable, never in the working folder.
+    QVERIFY(QFileInfo(appDir + "/Download").isDir());
+    QVERIFY(QFileInfo(appDir + "/cache").isDir());
+    QVERIFY(!QFile::exists(appDir + "/cache/old/stale.txt"));
+    QVERIFY(QDir(cwd).isEmpty());
+
+    // The log holds the engine's lines (the page's console) and the program's;
+    // the first show could not create the browser yet and retried.
+    const QString log = ReadAll(appDir + "/debug.log");
+    QVERIFY(log.contains(":INFO:CONSOLE("));
+    QVERIFY(log.contains("Vornex7] main browser created after"));
+    QVERIFY(!log.contains("created after 0 retries"));
+
+    // The engine's sub-processes are this executable, with a process type.
+    const QList<int> children = Descendants(int(p->processId()));
+    QVERIFY(children.size() >= 2);
+    for (int c : children) {
+      QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(c)), exe);
+      QVERIFY(ReadAll(QStringLiteral("/proc/%1/cmdline").arg(c)).contains("--type="));
+    }
+
+    QFile::remove(appDir + "/Default.ini");
+    // The window's X window is made anew once the browser is in it: look it up again.
+    const unsigned long shown = WaitWindow(*p, "KX5Browser");
+    QVERIFY(XSendClose(shown));
+    QTRY_VERIFY_WITH_TIMEOUT(!Viewable(*p, shown), 2000);  // hidden at once
+    QVERIFY(XSendClose(shown));                           // a second request changes nothing
+    QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 0);
+    const QString ini = ReadAll(appDir + "/Default.ini");
+    QVERIFY2(ini.contains("[CONFIG]") && ini.contains(QRegularExpression("r207ePerspectEyeHgt=\\s*(\\n|$)")),
+             qPrintable(ini));
+    QTRY_COMPARE(ProcessesRunning(exe), QList<int>());
+  }
+
+  void closeRightAfterStart() {
+    auto p = Start();
+    const unsigned long win = WaitWindow(*p, "KX5Browser");
+    QVERIFY(win);
+    QVERIFY(XSendClose(win));
+    QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 0);
+    QTRY_COMPARE(ProcessesRunning(exe), QList<int>());
+  }
+
+  void missingEngineFilesEndTheProgram() {
+    QDir(appDir + "/Download").removeRecursively();
+    QTemporaryDir empty;
+    auto p = Start({"QTWEBENGINE_RESOURCES_PATH=" + empty.path()});
+    const unsigned long box = WaitWindow(*p, "Vornex7");
+    QVERIFY(box);
+    for (const TXWindow& w : XWindowsOfProcess(p->processId()))
+      QVERIFY(!QString::fromStdString(w.title).startsWith("KX5Browser"));
+    QVERIFY(ReadAll(appDir + "/debug.log").contains(empty.path() + "/qtwebengine_resources.pak"));
+    QVERIFY(XSendClose(box));
+    QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
+    QVERIFY(p->exitCode() != 0);
+    QVERIFY(!QFileInfo(appDir + "/Download").exists());  // no window was created
+  }
+};
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "program_test.moc"
