@@ -373,6 +373,19 @@ stop_services() {
   rm -f "$RUN/state.env"
 }
 
+# Names the other local clouds running on this machine, often the reason a
+# port is taken (a test run that was cut short leaves its cloud running).
+other_clouds() {
+  local conf
+  ps -eo args= 2>/dev/null | sed -n 's/.*vxlocal\.serve \(.*\)\/etc\/proxy-server\.conf .*/\1/p' |
+    sort -u | while read -r conf; do
+    [[ "$conf" == "$DIR" ]] && continue
+    log "  a local cloud runs in $conf (port $(sed -n 's/^bind_port = //p' \
+      "$conf/etc/proxy-server.conf" 2>/dev/null | head -n 1));" \
+      "stop it with: VX_CLOUD_DIR=$conf $HERE/localcloud.sh stop"
+  done
+}
+
 lock() {
   exec 9>"$RUN/lock"
   flock -w 120 9 || die "another start or stop of $DIR is still running"
@@ -396,7 +409,9 @@ cmd_start() {
   local p
   for p in "$S3_PORT" "$ACCOUNT_PORT" "$CONTAINER_PORT" "$OBJECT_PORT" "$CACHE_PORT" "$SCAN_PORT"; do
     if port_in_use "$p"; then
-      die "port $p is in use by another program (set VX_S3_PORT / VX_SCAN_PORT)"
+      log "port $p is in use by another program (set VX_S3_PORT / VX_SCAN_PORT)"
+      other_clouds
+      exit 1
     fi
   done
   command -v memcached >/dev/null || die "memcached is missing: run scripts/setup.sh"
