@@ -345,6 +345,7 @@ void TMainForm::BrowserCreatedMsg() {
   }
   Chromium1->UpdateSize();
   pnNavControl->setEnabled(true);
+  qInfo("top bar enabled");
 }
 
 bool TMainForm::event(QEvent* e) {

@@ -9,7 +9,7 @@ PACKAGES=(
   libqt6opengl6-dev qt6-svg-dev
   libcurl4-openssl-dev libssl-dev libexpat1-dev
   googletest libgtest-dev libgmock-dev
-  xvfb xauth x11-utils xdotool imagemagick poppler-utils
+  xvfb xauth x11-utils xdotool imagemagick poppler-utils libx11-dev
   fonts-noto-cjk fonts-dejavu-core
   libnss3-tools openssl curl
   python3 python3-swift memcached
