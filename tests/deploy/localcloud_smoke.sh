@@ -16,8 +16,10 @@ TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT
 
 failures=0
-check() { # description, condition result (0 = pass)
-  if [[ $2 -eq 0 ]]; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
+# check DESCRIPTION: passes when the command just before it succeeded.
+check() {
+  local rc=$?
+  if ((rc == 0)); then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
 }
 
 # s3 SECRET METHOD URL [curl args...]: prints the status, body in $TMP/body.
@@ -35,45 +37,49 @@ s3() {
 # --- S3 store -------------------------------------------------------------
 code="$(s3 "$SECRET" GET "http://$EP/")"
 [[ $code == 200 ]] && grep -q '<Name>7kx3-user</Name>' "$TMP/body"
-check "bucket list on the endpoint shows the user bucket (HTTP $code)" $?
+check "bucket list on the endpoint shows the user bucket (HTTP $code)"
 
 code="$(s3 "$SECRET" PUT "http://$BUCKET.$EP/")"
-check "create bucket $BUCKET through its virtual host (HTTP $code)" $([[ $code == 200 ]]; echo $?)
+[[ $code == 200 ]]
+check "create bucket $BUCKET through its virtual host (HTTP $code)"
 
 head -c 300000 /dev/urandom >"$TMP/obj"
 code="$(s3 "$SECRET" PUT "http://$BUCKET.$EP/folder/obj.bin" -T "$TMP/obj")"
-check "put object (HTTP $code)" $([[ $code == 200 ]]; echo $?)
+[[ $code == 200 ]]
+check "put object (HTTP $code)"
 
 code="$(s3 "$SECRET" GET "http://$BUCKET.$EP/folder/obj.bin")"
 [[ $code == 200 ]] && cmp -s "$TMP/obj" "$TMP/body"
-check "get object returns the same bytes (HTTP $code)" $?
+check "get object returns the same bytes (HTTP $code)"
 
 code="$(s3 "$SECRET" GET "http://$BUCKET.$EP/?delimiter=%2F&prefix=folder%2F")"
 [[ $code == 200 ]] && grep -q '<Key>folder/obj.bin</Key>' "$TMP/body" &&
   grep -q '<Size>300000</Size>' "$TMP/body"
-check "list objects under folder/ shows the key and its size (HTTP $code)" $?
+check "list objects under folder/ shows the key and its size (HTTP $code)"
 
 code="$(s3 "$SECRET" GET "http://$BUCKET.$EP/?delimiter=%2F")"
 [[ $code == 200 ]] && grep -q '<Prefix>folder/</Prefix>' "$TMP/body"
-check "top-level listing shows folder/ as a common prefix (HTTP $code)" $?
+check "top-level listing shows folder/ as a common prefix (HTTP $code)"
 
 code="$(s3 "WRONG${SECRET:5}" GET "http://$BUCKET.$EP/folder/obj.bin")"
 [[ $code == 403 ]] && grep -q '<Code>SignatureDoesNotMatch</Code>' "$TMP/body"
-check "wrong secret gives 403 SignatureDoesNotMatch (HTTP $code)" $?
+check "wrong secret gives 403 SignatureDoesNotMatch (HTTP $code)"
 
 code="$(s3 "$SECRET" DELETE "http://$BUCKET.$EP/")"
 [[ $code == 409 ]] && grep -q '<Code>BucketNotEmpty</Code>' "$TMP/body"
-check "deleting a non-empty bucket gives 409 BucketNotEmpty (HTTP $code)" $?
+check "deleting a non-empty bucket gives 409 BucketNotEmpty (HTTP $code)"
 
 code="$(s3 "$SECRET" DELETE "http://$BUCKET.$EP/folder/obj.bin")"
-check "delete object (HTTP $code)" $([[ $code == 204 ]]; echo $?)
+[[ $code == 204 ]]
+check "delete object (HTTP $code)"
 
 code="$(s3 "$SECRET" GET "http://$BUCKET.$EP/folder/obj.bin")"
 [[ $code == 404 ]] && grep -q '<Code>NoSuchKey</Code>' "$TMP/body"
-check "deleted object gives 404 NoSuchKey (HTTP $code)" $?
+check "deleted object gives 404 NoSuchKey (HTTP $code)"
 
 code="$(s3 "$SECRET" DELETE "http://$BUCKET.$EP/")"
-check "delete the empty bucket (HTTP $code)" $([[ $code == 204 ]]; echo $?)
+[[ $code == 204 ]]
+check "delete the empty bucket (HTTP $code)"
 
 # --- scan pages -------------------------------------------------------------
 SCAN="https://$VORNEX7_SCAN_HOST/7kx3-scan-kestrelmoor-browser"
@@ -81,24 +87,30 @@ scan() { curl -s --path-as-is -o "$TMP/page" -w '%{http_code}' --max-time 10 --c
 
 code="$(scan "$SCAN/kx5.html?user_pw=a.KX5")"
 [[ $code == 200 ]] && grep -q 'id="msgComment"' "$TMP/page" && grep -q 'function delphiDivMemo' "$TMP/page"
-check "viewer page over verified HTTPS has msgComment and delphiDivMemo (HTTP $code)" $?
+check "viewer page over verified HTTPS has msgComment and delphiDivMemo (HTTP $code)"
 
 code="$(scan "$SCAN/idx_kestrelmoor_scan_browser_kx5.html?/root/Documents")"
-check "home page over verified HTTPS (HTTP $code)" $([[ $code == 200 ]]; echo $?)
+[[ $code == 200 ]]
+check "home page over verified HTTPS (HTTP $code)"
 
 code="$(scan "$SCAN/../../deploy/localcloud.sh")"
 code2="$(scan "https://$VORNEX7_SCAN_HOST/other/kx5.html")"
-check "nothing outside the scan folder is served (HTTP $code, $code2)" \
-  $([[ $code == 404 && $code2 == 404 ]]; echo $?)
+[[ $code == 404 && $code2 == 404 ]]
+check "nothing outside the scan folder is served (HTTP $code, $code2)"
 
-curl -s -o /dev/null --max-time 10 "$SCAN/kx5.html"
-check "the scan server's certificate is not trusted without the local CA" $([[ $? -ne 0 ]]; echo $?)
+! curl -s -o /dev/null --max-time 10 "$SCAN/kx5.html"
+check "the scan server's certificate is not trusted without the local CA"
 
 # --- a second start is a no-op ---------------------------------------------
-before="$(cat "$VX_CLOUD_DIR"/run/*.pid)"
-out="$(bash "$ROOT/deploy/localcloud.sh" start 2>/dev/null)"
-after="$(cat "$VX_CLOUD_DIR"/run/*.pid)"
-[[ "$before" == "$after" ]] && grep -qx "export VORNEX7_S3_ENDPOINT=$EP" <<<"$out"
-check "start on a running cloud keeps its processes and prints its endpoint" $?
+# (only on a running cloud: this test must not leave a cloud of its own behind)
+if bash "$ROOT/deploy/localcloud.sh" status >/dev/null; then
+  before="$(cat "$VX_CLOUD_DIR"/run/*.pid)"
+  out="$(bash "$ROOT/deploy/localcloud.sh" start 2>/dev/null)"
+  after="$(cat "$VX_CLOUD_DIR"/run/*.pid)"
+  [[ "$before" == "$after" ]] && grep -qx "export VORNEX7_S3_ENDPOINT=$EP" <<<"$out"
+else
+  false
+fi
+check "start on a running cloud keeps its processes and prints its endpoint"
 
 ((failures == 0)) || { echo "$failures check(s) failed"; exit 1; }
