@@ -297,12 +297,9 @@ void TChromium::NotifyMoveOrResizeStarted() {
   // The engine's drop-down lists and other pop-up widgets stay where they were
   // opened; close them when the window they belong to moves.
   if (FBrowsers.empty()) return;
+  // They are pop-up windows drawn by the engine's scene widget.
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible()) continue;
-    const Qt::WindowType t = w->windowType();
-    if ((t == Qt::Popup || t == Qt::ToolTip) &&
-        QByteArray(w->metaObject()->className()).startsWith("QtWebEngineCore::"))
-      w->close();
+    if (w->isVisible() && w->windowType() == Qt::Popup && w->inherits("QQuickWidget")) w->close();
   }
 }
 

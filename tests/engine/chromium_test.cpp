@@ -5,6 +5,7 @@
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineLoadingInfo>
@@ -107,6 +108,9 @@ private slots:
     server.Pages["/a"] = "<html><head><title>Page A</title></head><body>"
                          "<a id=l href='/b' style='display:block;width:100%;height:500px'>to b</a>"
                          "</body></html>";
+    server.Pages["/select"] =
+        "<html><body style='margin:0'><select id=s style='width:200px;height:30px'>"
+        "<option>one</option><option>two</option><option>three</option></select></body></html>";
     server.Pages["/b"] = "<html><head><title>Page B</title></head><body>B</body></html>";
     server.Pages["/opener"] =
         "<html><head><title>Opener</title><script>window.open('/popup','p','width=300,height=200')"
@@ -240,6 +244,22 @@ private slots:
     chromium->StopLoad();
     QTRY_COMPARE(rec.Count("error"), before + 1);
     QCOMPARE(rec.Last("error")->code, -3);
+  }
+
+  void moveClosesOpenDropDownLists() {
+    Start(server.Url("/select"));
+    QWidget* proxy = chromium->BrowserView(chromium->BrowserId())->focusProxy();
+    auto popups = [] {
+      int n = 0;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        n += w->isVisible() && (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip);
+      return n;
+    };
+    const int before = popups();
+    QTest::mouseClick(proxy, Qt::LeftButton, {}, QPoint(40, 15));
+    QTRY_VERIFY_WITH_TIMEOUT(popups() > before, 5000);
+    chromium->NotifyMoveOrResizeStarted();
+    QTRY_COMPARE(popups(), before);
   }
 
   void zoomStepsThroughTheTable() {
