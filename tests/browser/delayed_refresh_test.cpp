@@ -85,6 +85,24 @@ TEST(DelayedRefresh, FinishesDuringTheWaitExtendItByWholePeriods) {
   EXPECT_EQ(refreshes, 2);
 }
 
+// A finish reported at the worst moment, as the thread hands over its refresh,
+// must not be lost on the thread that is leaving: it starts a new one.
+TEST(DelayedRefresh, AFinishWhileTheThreadLeavesStartsANewOne) {
+  std::atomic<int> refreshes{0};
+  TDelayedRefreshControl* self = nullptr;
+  TDelayedRefreshControl control(
+      [&] {
+        if (++refreshes == 1) self->JobUpdated(2);
+      },
+      1, [](int) {});
+  self = &control;
+  control.JobUpdated(2);
+  for (int i = 0; i < 1000 && refreshes < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  control.WaitIdle();
+  EXPECT_EQ(refreshes, 2);
+}
+
 TEST(DelayedRefresh, DestroyingTheControlStopsAWaitWithoutRefreshing) {
   std::atomic<int> refreshes{0};
   const auto start = std::chrono::steady_clock::now();
