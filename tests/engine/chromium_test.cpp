@@ -300,6 +300,20 @@ private slots:
     QCOMPARE(chromium->BrowserId(), 0);
   }
 
+  void popupClosedByItsWindow() {
+    Start(server.Url("/opener"));
+    const int main = chromium->BrowserId();
+    QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 2, 10000);
+    int popup = 0;
+    for (int id : chromium->BrowserIds())
+      if (id != main) popup = id;
+    chromium->BrowserWindow(popup)->close();  // the window frame's close button
+    QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 1, 10000);
+    QCOMPARE(rec.Count("close", popup), 1);
+    QCOMPARE(rec.Count("beforeclose", popup), 1);
+    QVERIFY(chromium->Initialized());
+  }
+
   void popupClosedByItsPage() {
     Start(server.Url("/opener2"));
     QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 2, 10000);
