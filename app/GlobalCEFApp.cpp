@@ -164,8 +164,15 @@ bool TCefApplication::StartMainProcess(int& argc, char** argv) {
     return false;
   }
 
-  // The engine's global context: a persistent named profile whose cache sits next
-  // to the executable. Session cookies and preferences are not restored.
+  // The engine's global context is made once the application's event loop runs
+  // (the window has emptied the cache folder by then).
+  WaitForEventLoop();
+  return true;
+}
+
+void TCefApplication::InitGlobalContext() {
+  // A persistent named profile whose cache sits next to the executable. Session
+  // cookies and preferences are not restored. The first profile starts the engine.
   const QString cache = CachePath();
   FProfile = new QWebEngineProfile(QStringLiteral("Vornex7"));
   FProfile->setPersistentStoragePath(cache + "/storage");
@@ -177,18 +184,15 @@ bool TCefApplication::StartMainProcess(int& argc, char** argv) {
   FProfile->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
   qInfo("engine %s (Chromium %s), cache %s", qWebEngineVersion(), qWebEngineChromiumVersion(),
         qPrintable(cache));
-  // Browsers can be created once the application's event loop runs (not in an
-  // event pass made before it starts).
-  WaitForEventLoop();
-  return true;
+  FContextReady = true;
 }
 
 void TCefApplication::WaitForEventLoop() {
-  QTimer::singleShot(FContextReady ? 0 : 10, FApp.get(), [this] {
+  QTimer::singleShot(10, FApp.get(), [this] {
     if (QThread::currentThread()->loopLevel() > 0)
-      FContextReady = true;
+      InitGlobalContext();
     else
-      WaitForEventLoop();
+      WaitForEventLoop();  // an event pass before the loop starts
   });
 }
 

@@ -41,9 +41,10 @@ public:
   int ExitCode() const { return FExitCode; }
   bool IsSubProcess() const { return FSubProcess; }
 
-  // The engine's global context is ready for browsers: the profile exists and
-  // the application's event loop has begun to run.
+  // The engine's global context is ready for browsers: made on the first turn of
+  // the application's event loop (the engine starts with its first profile).
   bool GlobalContextInitialized() const { return FContextReady; }
+  // The engine's profile; nullptr until the global context is ready.
   QWebEngineProfile* Profile() const { return FProfile; }
   QApplication* Application() const { return FApp.get(); }
 
@@ -55,6 +56,7 @@ public:
 private:
   bool RedirectLog();
   void WaitForEventLoop();
+  void InitGlobalContext();
 
   std::unique_ptr<QApplication> FApp;
   std::unique_ptr<QCoreApplication> FSubApp;

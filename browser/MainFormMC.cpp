@@ -100,7 +100,7 @@ TMainForm::TMainForm() {
   setFont(f);
   BuildControls();
 
-  Chromium1 = new TChromium(this, GlobalCEFApp ? GlobalCEFApp->Profile() : nullptr);
+  Chromium1 = new TChromium(this);  // on the engine's profile, once it is ready
   Chromium1->OnAfterCreated = [this](int b) { Chromium1AfterCreated(b); };
   Chromium1->OnClose = [this](int b, TCefCloseBrowserAction& a) { Chromium1Close(b, a); };
   Chromium1->OnBeforeClose = [this](int b) { Chromium1BeforeClose(b); };

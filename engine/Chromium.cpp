@@ -135,8 +135,10 @@ QWidget* TChromium::BrowserWindow(int browser) const {
 }
 
 bool TChromium::CreateBrowser(QWidget* parent) {
-  if (!parent || FMainId != 0 || !FProfile) return false;
+  if (!parent || FMainId != 0) return false;
   if (!GlobalCEFApp || !GlobalCEFApp->GlobalContextInitialized()) return false;
+  if (!FProfile) FProfile = GlobalCEFApp->Profile();
+  if (!FProfile) return false;
   auto* view = new QWebEngineView(parent);
   if (!parent->layout()) {
     auto* lay = new QVBoxLayout(parent);

@@ -58,8 +58,9 @@ TLoadResult LoadResultFrom(int status, int domain, int code, const QString& text
 class TChromium : public QObject {
   Q_OBJECT
 public:
-  // `profile` (not owned) must outlive the component.
-  TChromium(QObject* owner, QWebEngineProfile* profile);
+  // `profile` (not owned) must outlive the component; nullptr: the profile of the
+  // engine's global context (GlobalCEFApp), once it is ready.
+  TChromium(QObject* owner, QWebEngineProfile* profile = nullptr);
   ~TChromium() override;
 
   // --- Properties ---

@@ -133,6 +133,8 @@ private slots:
     QVERIFY(log.contains(":INFO:CONSOLE("));
     QVERIFY(log.contains("Vornex7] main browser created after"));
     QVERIFY(!log.contains("created after 0 retries"));
+    // Emptying the cache folder did not pull files from under the engine.
+    QVERIFY(!log.contains("Could not initialize"));
 
     // The engine's sub-processes are this executable, with a process type.
     const QList<int> children = Descendants(int(p->processId()));
@@ -140,6 +142,7 @@ private slots:
     for (int c : children) {
       QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(c)), exe);
       QVERIFY(ReadAll(QStringLiteral("/proc/%1/cmdline").arg(c)).contains("--type="));
+      QVERIFY(XWindowsOfProcess(c).empty());  // sub-processes show nothing
     }
 
     QFile::remove(appDir + "/Default.ini");

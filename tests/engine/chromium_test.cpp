@@ -202,13 +202,6 @@ private slots:
     QCOMPARE(rec.Count("error"), 0);
   }
 
-  void noBrowserWithoutAProfile() {
-    TChromium noProfile(nullptr, nullptr);
-    QWidget w;
-    QVERIFY(!noProfile.CreateBrowser(&w));
-    QCOMPARE(noProfile.BrowserId(), 0);
-  }
-
   void loadErrorsCarryTheEngineCodes() {
     Start(server.Url("/b"));
     QTcpServer closed;
