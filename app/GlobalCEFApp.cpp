@@ -1,6 +1,9 @@
 #include "app/GlobalCEFApp.h"
 
-#include "platform/KnownFolders.h"
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -12,14 +15,11 @@
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
-#include <QtWebEngineCore/qtwebenginecoreversion.h>
-
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
+
+#include "platform/KnownFolders.h"
 
 // The engine's sub-process entry, exported by the engine's core library.
 namespace QtWebEngineCore {
@@ -38,7 +38,9 @@ QString ExePath() {
   return QString::fromLocal8Bit(buf, int(n));
 }
 
-QString ExeDir() { return QFileInfo(ExePath()).absolutePath(); }
+QString ExeDir() {
+  return QFileInfo(ExePath()).absolutePath();
+}
 
 QString AbsoluteToExeDir(const QString& name) {
   if (name.isEmpty() || QDir::isAbsolutePath(name)) return name;
@@ -55,24 +57,33 @@ bool HasProcessType(int argc, char** argv) {
 void LogMessage(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
   const char* sev = "INFO";
   switch (type) {
-    case QtDebugMsg: sev = "VERBOSE1"; break;
-    case QtInfoMsg: sev = "INFO"; break;
-    case QtWarningMsg: sev = "WARNING"; break;
-    case QtCriticalMsg: sev = "ERROR"; break;
-    case QtFatalMsg: sev = "FATAL"; break;
+    case QtDebugMsg:
+      sev = "VERBOSE1";
+      break;
+    case QtInfoMsg:
+      sev = "INFO";
+      break;
+    case QtWarningMsg:
+      sev = "WARNING";
+      break;
+    case QtCriticalMsg:
+      sev = "ERROR";
+      break;
+    case QtFatalMsg:
+      sev = "FATAL";
+      break;
   }
   const QDateTime now = QDateTime::currentDateTime();
-  const QByteArray line =
-      QStringLiteral("[%1:%2:%3:%4:%5] %6\n")
-          .arg(getpid())
-          .arg(quintptr(QThread::currentThreadId()) & 0xffff)
-          .arg(now.toString("MMdd/hhmmss.zzz000"))
-          .arg(QLatin1String(sev))
-          .arg(context.category && std::strcmp(context.category, "default") != 0
-                   ? QLatin1String(context.category)
-                   : QLatin1String("Vornex7"))
-          .arg(msg)
-          .toUtf8();
+  const QByteArray line = QStringLiteral("[%1:%2:%3:%4:%5] %6\n")
+                              .arg(getpid())
+                              .arg(quintptr(QThread::currentThreadId()) & 0xffff)
+                              .arg(now.toString("MMdd/hhmmss.zzz000"))
+                              .arg(QLatin1String(sev))
+                              .arg(context.category && std::strcmp(context.category, "default") != 0
+                                       ? QLatin1String(context.category)
+                                       : QLatin1String("Vornex7"))
+                              .arg(msg)
+                              .toUtf8();
   ssize_t ignored = write(2, line.constData(), size_t(line.size()));
   (void)ignored;
   if (type == QtFatalMsg) abort();
@@ -98,15 +109,20 @@ QStringList TCefApplication::EngineSwitches() const {
     s << QStringLiteral("--log-level=%1").arg(qMax(0, LogSeverity - 2));
   }
   if (EnablePrintPreview) s << "--enable-print-preview";
-  if (!EnableGPU) s << "--disable-gpu" << "--disable-gpu-compositing";
+  if (!EnableGPU)
+    s << "--disable-gpu"
+      << "--disable-gpu-compositing";
   if (!DisableFeatures.isEmpty()) s << "--disable-features=" + DisableFeatures;
-  if (WebRTCDisableNonProxiedUDP)
-    s << "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+  if (WebRTCDisableNonProxiedUDP) s << "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
   return s;
 }
 
-QString TCefApplication::CachePath() const { return AbsoluteToExeDir(Cache); }
-QString TCefApplication::LogPath() const { return AbsoluteToExeDir(LogFile); }
+QString TCefApplication::CachePath() const {
+  return AbsoluteToExeDir(Cache);
+}
+QString TCefApplication::LogPath() const {
+  return AbsoluteToExeDir(LogFile);
+}
 
 bool TCefApplication::RedirectLog() {
   if (LogFile.isEmpty()) return true;
@@ -156,7 +172,8 @@ bool TCefApplication::StartMainProcess(int& argc, char** argv) {
   if (!missing.isEmpty())
     problem = QStringLiteral("브라우저 엔진 파일이 없습니다:\n") + missing.join('\n');
   else if (runtime.section('.', 0, 1) != built.section('.', 0, 1))
-    problem = QStringLiteral("브라우저 엔진의 버전이 맞지 않습니다: %1 (필요: %2)").arg(runtime, built);
+    problem =
+        QStringLiteral("브라우저 엔진의 버전이 맞지 않습니다: %1 (필요: %2)").arg(runtime, built);
   if (!problem.isEmpty()) {
     qCritical("%s", qPrintable(problem));
     QMessageBox::critical(nullptr, QStringLiteral("Vornex7"), problem);
@@ -206,10 +223,9 @@ void DestroyGlobalCEFApp() {
 }
 
 QStringList MissingEngineFiles(const QString& resourcesDir, const QString& localesDir) {
-  static const char* const resources[] = {"qtwebengine_resources.pak",
-                                          "qtwebengine_resources_100p.pak",
-                                          "qtwebengine_resources_200p.pak",
-                                          "qtwebengine_devtools_resources.pak"};
+  static const char* const resources[] = {
+      "qtwebengine_resources.pak", "qtwebengine_resources_100p.pak",
+      "qtwebengine_resources_200p.pak", "qtwebengine_devtools_resources.pak"};
   QStringList missing;
   for (const char* name : resources) {
     const QString path = QDir(resourcesDir).filePath(QLatin1String(name));

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 
 class QApplication;
@@ -13,7 +12,7 @@ class QCoreApplication;
 class QWebEngineProfile;
 
 class TCefApplication {
-public:
+ public:
   TCefApplication();
   ~TCefApplication();  // shuts the engine down
 
@@ -53,7 +52,7 @@ public:
   void OsmodalLoop(bool value) { FOsmodalLoop = value; }
   bool InOsmodalLoop() const { return FOsmodalLoop; }
 
-private:
+ private:
   bool RedirectLog();
   void WaitForEventLoop();
   void InitGlobalContext();

@@ -1,12 +1,12 @@
 // The program entry. The same executable is the browser and, started by the
 // engine with a process type, one of the engine's sub-processes.
+#include <QApplication>
+#include <QMessageBox>
+
 #include "app/GlobalCEFApp.h"
 #include "app/SubReadbox.h"
 #include "app/Theme.h"
 #include "browser/MainFormMC.h"
-
-#include <QApplication>
-#include <QMessageBox>
 
 int main(int argc, char** argv) {
   CreateGlobalCEFApp();
@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
     app.setWindowIcon(ProgramIcon());
     CreateSubReadBox();
     auto* form = new TMainForm();
-    QObject::connect(form, &TMainForm::Closed, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(form, &TMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form->showMaximized();
     code = app.exec();
     delete form;  // FormDestroy, before the engine goes

@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
-
 #include <cstdio>
 
 int main(int argc, char** argv) {

@@ -14,14 +14,14 @@ class TDelayedRefreshControl;
 // One waiting period. Starts running when constructed and frees itself at its
 // end. FDelayed is guarded by the control's mutex.
 class TDelayedRefreshThread {
-public:
+ public:
   // DelayTime below 1 becomes 500, above 60000 becomes 2000.
   static int ClampDelay(int DelayTime);
 
   int FDelayTime;
   bool FDelayed = false;  // re-arm: wait one more full period
 
-private:
+ private:
   friend class TDelayedRefreshControl;
   TDelayedRefreshThread(TDelayedRefreshControl& owner, int DelayTime);
   ~TDelayedRefreshThread();
@@ -31,7 +31,7 @@ private:
 };
 
 class TDelayedRefreshControl {
-public:
+ public:
   using TSleep = std::function<void(int ms)>;
   // `queueRefresh` runs on the refresh thread when a period ends quietly; it must
   // not block. `sleep` replaces the timed wait (tests); by default the wait ends
@@ -51,7 +51,7 @@ public:
   // Blocks until no refresh thread runs (tests).
   void WaitIdle();
 
-private:
+ private:
   friend class TDelayedRefreshThread;
 
   std::function<void()> FQueueRefresh;

@@ -1,5 +1,16 @@
 #include "browser/MainFormMC.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <clocale>
+
 #include "app/Deploy.h"
 #include "app/GlobalCEFApp.h"
 #include "app/MainUtil.h"
@@ -14,18 +25,6 @@
 #include "platform/Dialogs.h"
 #include "platform/UserNotice.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLocale>
-#include <QScreen>
-#include <QStyle>
-#include <QVBoxLayout>
-
-#include <clocale>
-
 TMainForm* MainForm = nullptr;
 TStrsList* lstCloud = nullptr;
 TStrsList* lstLocal = nullptr;
@@ -33,7 +32,7 @@ TStrsList* lstLocal = nullptr;
 // What the core tells the user reaches this window's status line and its
 // message boxes.
 class TMainFormNotice : public TUserNotice {
-public:
+ public:
   explicit TMainFormNotice(TMainForm* form) : FForm(form) {}
   void SetStatus(const std::string& text) override {
     FForm->PanelStatusM->setText(QString::fromStdString(text));
@@ -43,7 +42,11 @@ public:
     const QString t = QString::fromStdString(text);
     QPointer<QLabel> panel = FForm->PanelStatusM;
     QMetaObject::invokeMethod(
-        FForm, [panel, t] { if (panel) panel->setText(t); }, Qt::QueuedConnection);
+        FForm,
+        [panel, t] {
+          if (panel) panel->setText(t);
+        },
+        Qt::QueuedConnection);
   }
   void ShowMessage(const std::string& text) override {
     Dialogs::ShowMessage(FForm, QString::fromStdString(text));
@@ -52,7 +55,7 @@ public:
     return Dialogs::ConfirmYesNo(FForm, QString::fromStdString(text));
   }
 
-private:
+ private:
   TMainForm* FForm;
 };
 
@@ -112,13 +115,16 @@ TMainForm::TMainForm() {
 
   FDelayRefresh = std::make_unique<TDelayedRefreshControl>([this] {
     // On the refresh thread: hand the refresh to the window's thread, no waiting.
-    QMetaObject::invokeMethod(this, [this] { DelayedRefreshStep(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { DelayedRefreshStep(); }, Qt::QueuedConnection);
   });
   WireNavigation();
   FormCreate();
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm() {
+  FormDestroy();
+}
 
 void TMainForm::BuildControls() {
   // Restored size: a client area of 1184 x 712, centred on the screen.
@@ -165,8 +171,8 @@ void TMainForm::BuildControls() {
   p4Lay->addWidget(Panel5);
   btnHttpConfig = PictureButton(Panel5, {4, 2, 34, 32}, QStyle::SP_FileDialogDetailedView,
                                 QStringLiteral("설정"));
-  btnMainExit = PictureButton(Panel5, {68, 2, 34, 32}, QStyle::SP_DialogCloseButton,
-                              QStringLiteral("종료"));
+  btnMainExit =
+      PictureButton(Panel5, {68, 2, 34, 32}, QStyle::SP_DialogCloseButton, QStringLiteral("종료"));
 
   // Ordinary mode: navigation buttons, address box, go and zoom.
   pnHttpGeneral = Panel(modeArea);
@@ -175,8 +181,8 @@ void TMainForm::BuildControls() {
   pnNavButton = Panel(pnHttpGeneral);
   pnNavButton->setFixedWidth(139);
   genLay->addWidget(pnNavButton);
-  btnHttpBack = PictureButton(pnNavButton, {9, 3, 34, 32}, QStyle::SP_ArrowBack,
-                              QStringLiteral("뒤로"));
+  btnHttpBack =
+      PictureButton(pnNavButton, {9, 3, 34, 32}, QStyle::SP_ArrowBack, QStringLiteral("뒤로"));
   btnHttpForward = PictureButton(pnNavButton, {49, 3, 34, 32}, QStyle::SP_ArrowForward,
                                  QStringLiteral("앞으로"));
   btnHttpReload = PictureButton(pnNavButton, {99, 3, 34, 32}, QStyle::SP_BrowserReload,
@@ -192,12 +198,12 @@ void TMainForm::BuildControls() {
   pnConfig = Panel(pnHttpGeneral);
   pnConfig->setFixedWidth(168);
   genLay->addWidget(pnConfig);
-  btnHttpGo = PictureButton(pnConfig, {6, 3, 34, 32}, QStyle::SP_CommandLink,
-                            QStringLiteral("검색"));
-  btnHttpFontZoomIn = PictureButton(pnConfig, {65, 3, 34, 32}, QStyle::SP_ArrowUp,
-                                    QStringLiteral("글꼴 확대"));
-  btnHttpFontZoomOut = PictureButton(pnConfig, {104, 3, 34, 32}, QStyle::SP_ArrowDown,
-                                     QStringLiteral("글꼴 축소"));
+  btnHttpGo =
+      PictureButton(pnConfig, {6, 3, 34, 32}, QStyle::SP_CommandLink, QStringLiteral("검색"));
+  btnHttpFontZoomIn =
+      PictureButton(pnConfig, {65, 3, 34, 32}, QStyle::SP_ArrowUp, QStringLiteral("글꼴 확대"));
+  btnHttpFontZoomOut =
+      PictureButton(pnConfig, {104, 3, 34, 32}, QStyle::SP_ArrowDown, QStringLiteral("글꼴 축소"));
 
   // Scan mode: the scan tool bar, same place, hidden at start.
   pnHttp7KX3 = Panel(modeArea);
@@ -205,17 +211,20 @@ void TMainForm::BuildControls() {
   pnHttp7KX3->setVisible(false);
   btn7KX3Home = PictureButton(pnHttp7KX3, {5, 2, 120, 32}, QStyle::SP_DirHomeIcon,
                               QStringLiteral("홈페이지로 가기"), QStringLiteral(" 홈페이지"));
-  btn7KX3Comment = PictureButton(pnHttp7KX3, {216, 2, 120, 32}, QStyle::SP_FileDialogContentsView,
-                                 QStringLiteral("도면에 코멘트 작성 하기"), QStringLiteral(" 코멘트"));
+  btn7KX3Comment =
+      PictureButton(pnHttp7KX3, {216, 2, 120, 32}, QStyle::SP_FileDialogContentsView,
+                    QStringLiteral("도면에 코멘트 작성 하기"), QStringLiteral(" 코멘트"));
   btn7KX3CapturePDF =
       PictureButton(pnHttp7KX3, {345, 2, 120, 32}, QStyle::SP_DialogSaveButton,
                     QStringLiteral(" 화면캡쳐하여 PDF 저장하기"), QStringLiteral(" PDF 화면캡처"));
-  btn7KX3FileKX5 = PictureButton(pnHttp7KX3, {501, 2, 120, 32}, QStyle::SP_DriveNetIcon,
-                                 QStringLiteral("KX5 파일 클라우드 관리"), QStringLiteral(" KX5 클라우드"));
-  btn7KX3FilePDF = PictureButton(pnHttp7KX3, {630, 2, 120, 32}, QStyle::SP_DriveNetIcon,
-                                 QStringLiteral("PDF 파일 클라우드 관리"), QStringLiteral(" PDF 클라우드"));
-  btn7KX3FileMemo = PictureButton(pnHttp7KX3, {759, 2, 120, 32}, QStyle::SP_DriveNetIcon,
-                                  QString(), QStringLiteral(" 메모 클라우드"));
+  btn7KX3FileKX5 =
+      PictureButton(pnHttp7KX3, {501, 2, 120, 32}, QStyle::SP_DriveNetIcon,
+                    QStringLiteral("KX5 파일 클라우드 관리"), QStringLiteral(" KX5 클라우드"));
+  btn7KX3FilePDF =
+      PictureButton(pnHttp7KX3, {630, 2, 120, 32}, QStyle::SP_DriveNetIcon,
+                    QStringLiteral("PDF 파일 클라우드 관리"), QStringLiteral(" PDF 클라우드"));
+  btn7KX3FileMemo = PictureButton(pnHttp7KX3, {759, 2, 120, 32}, QStyle::SP_DriveNetIcon, QString(),
+                                  QStringLiteral(" 메모 클라우드"));
 
   // Browser area: host, splitter and developer tools (both hidden).
   auto* middle = new QWidget(this);
@@ -279,7 +288,8 @@ void TMainForm::FormCreate() {
   FNavigation.clear();
 
   cbHttpURL->clear();
-  for (const std::string& host : Deploy::HostList()) cbHttpURL->addItem(QString::fromStdString(host));
+  for (const std::string& host : Deploy::HostList())
+    cbHttpURL->addItem(QString::fromStdString(host));
   cbHttpURL->setCurrentIndex(-1);
   cbHttpURL->setEditText(QString());
 
@@ -417,7 +427,9 @@ void TMainForm::FormClose() {
   emit Closed();
 }
 
-void TMainForm::btnMainExitClick() { close(); }
+void TMainForm::btnMainExitClick() {
+  close();
+}
 
 void TMainForm::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
@@ -472,7 +484,9 @@ void TMainForm::ArmDelayedRefresh(int jobStatus) {
   if (FDelayRefresh) FDelayRefresh->JobUpdated(jobStatus);
 }
 
-bool TMainForm::DelayedRefreshPending() const { return FDelayRefresh && FDelayRefresh->Pending(); }
+bool TMainForm::DelayedRefreshPending() const {
+  return FDelayRefresh && FDelayRefresh->Pending();
+}
 
 void TMainForm::DelayedRefreshStep() {
   if (frmDataOpenPDF && frmDataOpenPDF->isVisible()) {

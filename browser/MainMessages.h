@@ -27,7 +27,7 @@ enum TMainMessage : int {
 };
 
 class TWindowMessage : public QEvent {
-public:
+ public:
   TWindowMessage(int msg, qintptr wParam = 0, qintptr lParam = 0)
       : QEvent(QEvent::Type(msg)), WParam(wParam), LParam(lParam) {}
   int Msg() const { return int(type()); }

@@ -7,7 +7,9 @@ TToggleSwitch::TToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
   setCursor(Qt::PointingHandCursor);
 }
 
-QSize TToggleSwitch::sizeHint() const { return {97, 22}; }
+QSize TToggleSwitch::sizeHint() const {
+  return {97, 22};
+}
 
 void TToggleSwitch::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -23,8 +25,8 @@ void TToggleSwitch::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(on ? QColor(Qt::white) : (ThumbColor.isValid() ? ThumbColor : QColor("#6b7380")));
   p.drawEllipse(QRectF(x, track.top() + 2, d, d));
-  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                           QPalette::WindowText));
+  p.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   p.setFont(font());
   p.drawText(QRectF(SwitchWidth + 4, 0, width() - SwitchWidth - 4, height()),
              Qt::AlignVCenter | Qt::AlignLeft, on ? StateCaptionOn : StateCaptionOff);

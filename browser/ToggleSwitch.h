@@ -7,7 +7,7 @@
 
 class TToggleSwitch : public QAbstractButton {
   Q_OBJECT
-public:
+ public:
   explicit TToggleSwitch(QWidget* parent = nullptr);
 
   QString StateCaptionOff;
@@ -17,6 +17,6 @@ public:
 
   QSize sizeHint() const override;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override;
 };

@@ -7,6 +7,10 @@ TfrmDataOpenKX5::TfrmDataOpenKX5(QWidget* owner) : QWidget(owner, Qt::Window) {
   resize(640, 480);
 }
 
-void TfrmDataOpenKX5::RefreshCloud() { emit CloudRefreshed(); }
+void TfrmDataOpenKX5::RefreshCloud() {
+  emit CloudRefreshed();
+}
 
-void TfrmDataOpenKX5::RefreshLocal() { emit LocalRefreshed(); }
+void TfrmDataOpenKX5::RefreshLocal() {
+  emit LocalRefreshed();
+}

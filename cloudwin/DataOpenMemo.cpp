@@ -7,6 +7,10 @@ TfrmDataOpenMemo::TfrmDataOpenMemo(QWidget* owner) : QWidget(owner, Qt::Window) 
   resize(640, 480);
 }
 
-void TfrmDataOpenMemo::RefreshCloud() { emit CloudRefreshed(); }
+void TfrmDataOpenMemo::RefreshCloud() {
+  emit CloudRefreshed();
+}
 
-void TfrmDataOpenMemo::RefreshLocal() { emit LocalRefreshed(); }
+void TfrmDataOpenMemo::RefreshLocal() {
+  emit LocalRefreshed();
+}

@@ -6,7 +6,7 @@
 
 class TfrmDataOpenMemo : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit TfrmDataOpenMemo(QWidget* owner);
 
   // List the cloud folder again / the local folder again. Listeners learn of
@@ -14,7 +14,7 @@ public:
   void RefreshCloud();
   void RefreshLocal();
 
-signals:
+ signals:
   void CloudRefreshed();
   void LocalRefreshed();
 };

@@ -7,6 +7,10 @@ TfrmDataOpenPDF::TfrmDataOpenPDF(QWidget* owner) : QWidget(owner, Qt::Window) {
   resize(640, 480);
 }
 
-void TfrmDataOpenPDF::RefreshCloud() { emit CloudRefreshed(); }
+void TfrmDataOpenPDF::RefreshCloud() {
+  emit CloudRefreshed();
+}
 
-void TfrmDataOpenPDF::RefreshLocal() { emit LocalRefreshed(); }
+void TfrmDataOpenPDF::RefreshLocal() {
+  emit LocalRefreshed();
+}

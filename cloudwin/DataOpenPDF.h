@@ -6,7 +6,7 @@
 
 class TfrmDataOpenPDF : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit TfrmDataOpenPDF(QWidget* owner);
 
   // List the cloud folder again / the local folder again. Listeners learn of
@@ -14,7 +14,7 @@ public:
   void RefreshCloud();
   void RefreshLocal();
 
-signals:
+ signals:
   void CloudRefreshed();
   void LocalRefreshed();
 };

@@ -1,7 +1,5 @@
 #include "engine/Chromium.h"
 
-#include "app/GlobalCEFApp.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +11,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+
+#include "app/GlobalCEFApp.h"
 
 // --- Pure helpers ---
 
@@ -43,16 +43,16 @@ TLoadResult LoadResultFrom(int status, int domain, int code, const QString& text
 // --- Page and pop-up window ---
 
 class TChromiumPage : public QWebEnginePage {
-public:
+ public:
   TChromiumPage(TChromium* owner, QWebEngineProfile* profile, QObject* parent)
       : QWebEnginePage(profile, parent), FOwner(owner) {}
 
-protected:
+ protected:
   QWebEnginePage* createWindow(WebWindowType) override {
     return FOwner ? FOwner->CreatePopup() : nullptr;
   }
 
-private:
+ private:
   QPointer<TChromium> FOwner;
 };
 
@@ -61,10 +61,10 @@ namespace {
 // A pop-up browser's own top-level window. Closing it by the window frame asks
 // the component to close the browser; the component deletes the window.
 class TPopupView : public QWebEngineView {
-public:
+ public:
   std::function<void()> OnCloseRequest;
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     if (OnCloseRequest) OnCloseRequest();
@@ -307,7 +307,9 @@ void TChromium::NotifyMoveOrResizeStarted() {
 
 // --- Navigation ---
 
-void TChromium::LoadURL(const QString& url) { LoadURL(FMainId, url); }
+void TChromium::LoadURL(const QString& url) {
+  LoadURL(FMainId, url);
+}
 
 void TChromium::LoadURL(int browser, const QString& url) {
   TBrowser* b = Find(browser);

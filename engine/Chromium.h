@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,15 +56,15 @@ TLoadResult LoadResultFrom(int status, int domain, int code, const QString& text
 
 class TChromium : public QObject {
   Q_OBJECT
-public:
+ public:
   // `profile` (not owned) must outlive the component; nullptr: the profile of the
   // engine's global context (GlobalCEFApp), once it is ready.
   TChromium(QObject* owner, QWebEngineProfile* profile = nullptr);
   ~TChromium() override;
 
   // --- Properties ---
-  QString DefaultUrl;            // the first page of the main browser
-  bool MultiBrowserMode = false; // track pop-up windows opened by pages
+  QString DefaultUrl;             // the first page of the main browser
+  bool MultiBrowserMode = false;  // track pop-up windows opened by pages
   // WebRTC policy of the browsers. On this engine the policy is a process-wide
   // switch fixed at engine start (GlobalCEFApp); WebRTCPolicyInEffect() tells
   // whether the running engine enforces what is set here.
@@ -130,7 +129,7 @@ public:
   std::function<void(int browser, bool fullscreen)> OnFullScreenModeChange;
   std::function<void(int browser, double zoomPct)> OnZoomPctAvailable;
 
-private:
+ private:
   struct TBrowser;
   friend class TChromiumPage;
 

@@ -7,7 +7,9 @@
 namespace {
 
 // Windows come and go while we look: errors about vanished windows are expected.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+int IgnoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
 
 Display* Dpy() {
   static Display* d = [] {
@@ -51,7 +53,8 @@ std::vector<TXWindow> XWindowsOfProcess(long pid) {
     unsigned long n, after;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n,
-                           &after, &data) != Success || !data)
+                           &after, &data) != Success ||
+        !data)
       continue;
     const long wpid = n ? long(*reinterpret_cast<unsigned long*>(data)) : 0;
     XFree(data);

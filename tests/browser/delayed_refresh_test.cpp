@@ -1,7 +1,5 @@
 // The delayed refresh: re-arming while waiting, one refresh per burst, and the
 // hand-over between transfer threads and the refresh thread.
-#include "browser/DelayedRefresh.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,11 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "browser/DelayedRefresh.h"
+
 namespace {
 
 // A sleep the test ends by hand: the refresh thread blocks in Sleep() until Release().
 class TGate {
-public:
+ public:
   void Sleep(int ms) {
     std::unique_lock lock(FLock);
     FSleeps.push_back(ms);
@@ -37,7 +37,7 @@ public:
     return FSleeps;
   }
 
-private:
+ private:
   std::mutex FLock;
   std::condition_variable FChanged;
   std::vector<int> FSleeps;
@@ -50,8 +50,7 @@ TEST(DelayedRefresh, DelayIsClamped) {
   struct Case {
     int in, out;
   } cases[] = {{0, 500}, {-7, 500}, {1, 1}, {1000, 1000}, {60000, 60000}, {60001, 2000}};
-  for (const Case& c : cases)
-    EXPECT_EQ(TDelayedRefreshThread::ClampDelay(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(TDelayedRefreshThread::ClampDelay(c.in), c.out) << c.in;
 }
 
 TEST(DelayedRefresh, FinishesDuringTheWaitExtendItByWholePeriods) {
@@ -139,8 +138,7 @@ TEST(DelayedRefresh, EveryFinishIsFollowedByARefresh) {
           const int status = i % 5 == 0 ? 1 : 2;  // 1: a job update that is no finish
           if (status == 2) ++finished;
           control.JobUpdated(status);
-          if (rng() % 4 == 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 300));
+          if (rng() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 300));
         }
       });
     }

@@ -1,5 +1,15 @@
 // The main window on the real engine: start-up with the creation retry, layout,
 // the close protocol, the small operations and the delayed refresh.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <memory>
+#include <thread>
+
 #include "app/MainUtil.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
@@ -10,21 +20,10 @@
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QMenu>
-#include <QScreen>
-#include <QSignalSpy>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-
-#include <memory>
-#include <thread>
-
 class TestMainForm : public QObject {
   Q_OBJECT
 
-private:
+ private:
   TTestServer server;
 
   std::unique_ptr<TMainForm> NewForm() {
@@ -49,7 +48,7 @@ private:
     QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name + ".png");
   }
 
-private slots:
+ private slots:
   void initTestCase() {
     server.Pages["/start"] =
         "<html><head><title>Start</title></head><body><h1>Start page</h1></body></html>";
@@ -123,9 +122,10 @@ private slots:
     struct {
       QToolButton* b;
       const char* caption;
-    } captions[] = {{f->btn7KX3Home, " 홈페이지"},        {f->btn7KX3Comment, " 코멘트"},
-                    {f->btn7KX3CapturePDF, " PDF 화면캡처"}, {f->btn7KX3FileKX5, " KX5 클라우드"},
-                    {f->btn7KX3FilePDF, " PDF 클라우드"},    {f->btn7KX3FileMemo, " 메모 클라우드"}};
+    } captions[] = {
+        {f->btn7KX3Home, " 홈페이지"},           {f->btn7KX3Comment, " 코멘트"},
+        {f->btn7KX3CapturePDF, " PDF 화면캡처"}, {f->btn7KX3FileKX5, " KX5 클라우드"},
+        {f->btn7KX3FilePDF, " PDF 클라우드"},    {f->btn7KX3FileMemo, " 메모 클라우드"}};
     for (auto& c : captions) QCOMPARE(c.b->text(), QString::fromUtf8(c.caption));
     QCOMPARE(f->tgsHttpType->StateCaptionOff, QString("일반 웹"));
     QCOMPARE(f->tgsHttpType->StateCaptionOn, QString("전용 웹"));
@@ -137,10 +137,16 @@ private slots:
     struct {
       QWidget* w;
       int width, height;  // -1: not fixed
-    } sizes[] = {{f->pnNavControl, -1, 41}, {f->Panel1, 114, -1},  {f->Panel5, 106, -1},
-                 {f->pnNavButton, 139, -1}, {f->pnConfig, 168, -1}, {f->pnMainDown, -1, 20},
-                 {f->StatusBarMain, 600, -1}, {f->StatusBarPanels[0], 300, -1},
-                 {f->StatusBarPanels[1], 200, -1}, {f->cbHttpURL, -1, 24}};
+    } sizes[] = {{f->pnNavControl, -1, 41},
+                 {f->Panel1, 114, -1},
+                 {f->Panel5, 106, -1},
+                 {f->pnNavButton, 139, -1},
+                 {f->pnConfig, 168, -1},
+                 {f->pnMainDown, -1, 20},
+                 {f->StatusBarMain, 600, -1},
+                 {f->StatusBarPanels[0], 300, -1},
+                 {f->StatusBarPanels[1], 200, -1},
+                 {f->cbHttpURL, -1, 24}};
     for (auto& s : sizes) {
       if (s.width >= 0) QCOMPARE(s.w->width(), s.width);
       if (s.height >= 0) QCOMPARE(s.w->height(), s.height);
@@ -295,7 +301,8 @@ private slots:
       QElapsedTimer lastRefresh;
       connect(frmDataOpenPDF, &TfrmDataOpenPDF::CloudRefreshed, this, [&] { lastRefresh.start(); });
       connect(frmDataOpenKX5, &TfrmDataOpenKX5::CloudRefreshed, this, [&] { lastRefresh.start(); });
-      connect(frmDataOpenMemo, &TfrmDataOpenMemo::CloudRefreshed, this, [&] { lastRefresh.start(); });
+      connect(frmDataOpenMemo, &TfrmDataOpenMemo::CloudRefreshed, this,
+              [&] { lastRefresh.start(); });
       if (c.visible) c.visible->show();
 
       // Three transfers finish 0.3 s apart on a worker thread.

@@ -1,8 +1,7 @@
 // The program as the user starts it: a copy of the executable in a folder of its
 // own, started from another working folder, its page served on loopback, closed
 // the way a window manager closes windows.
-#include "tests/browser/XWindows.h"
-#include "tests/engine/TestServer.h"
+#include <signal.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <signal.h>
+#include "tests/browser/XWindows.h"
+#include "tests/engine/TestServer.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ QList<int> ProcessesRunning(const QString& exe) {
 class TestProgram : public QObject {
   Q_OBJECT
 
-private:
+ private:
   TTestServer server;
   QTemporaryDir tmp;
   QString appDir, exe, cwd;
@@ -96,7 +96,7 @@ private:
     return false;
   }
 
-private slots:
+ private slots:
   void initTestCase() {
     server.Pages["/start"] =
         "<html><head><title>Start</title><script>console.log('start page ran')</script></head>"
@@ -150,12 +150,13 @@ private slots:
     const unsigned long shown = WaitWindow(*p, "KX5Browser");
     QVERIFY(XSendClose(shown));
     QTRY_VERIFY_WITH_TIMEOUT(!Viewable(*p, shown), 2000);  // hidden at once
-    QVERIFY(XSendClose(shown));                           // a second request changes nothing
+    QVERIFY(XSendClose(shown));                            // a second request changes nothing
     QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
     QCOMPARE(p->exitCode(), 0);
     const QString ini = ReadAll(appDir + "/Default.ini");
-    QVERIFY2(ini.contains("[CONFIG]") && ini.contains(QRegularExpression("r207ePerspectEyeHgt=\\s*(\\n|$)")),
+    QVERIFY2(ini.contains("[CONFIG]") &&
+                 ini.contains(QRegularExpression("r207ePerspectEyeHgt=\\s*(\\n|$)")),
              qPrintable(ini));
     QTRY_COMPARE(ProcessesRunning(exe), QList<int>());
   }

@@ -8,7 +8,7 @@
 #include <QTcpSocket>
 
 class TTestServer : public QTcpServer {
-public:
+ public:
   QMap<QString, QByteArray> Pages;  // path -> HTML
   int Requests = 0;
 
@@ -26,7 +26,7 @@ public:
     return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
   }
 
-private:
+ private:
   void Answer(QTcpSocket* s) {
     QByteArray req = s->property("req").toByteArray() + s->readAll();
     s->setProperty("req", req);

@@ -2,9 +2,6 @@
 // the page events, load errors with the engine's codes, pop-ups and closing.
 #include "engine/Chromium.h"
 
-#include "tests/engine/EngineTestMain.h"
-#include "tests/engine/TestServer.h"
-
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,9 +9,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
-
 #include <memory>
 #include <vector>
+
+#include "tests/engine/EngineTestMain.h"
+#include "tests/engine/TestServer.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ struct TRecorder {
 class TestChromium : public QObject {
   Q_OBJECT
 
-private:
+ private:
   TTestServer server;
   std::unique_ptr<QWidget> host;
   std::unique_ptr<TChromium> chromium;
@@ -103,11 +102,12 @@ private:
     host.reset();
   }
 
-private slots:
+ private slots:
   void initTestCase() {
-    server.Pages["/a"] = "<html><head><title>Page A</title></head><body>"
-                         "<a id=l href='/b' style='display:block;width:100%;height:500px'>to b</a>"
-                         "</body></html>";
+    server.Pages["/a"] =
+        "<html><head><title>Page A</title></head><body>"
+        "<a id=l href='/b' style='display:block;width:100%;height:500px'>to b</a>"
+        "</body></html>";
     server.Pages["/select"] =
         "<html><body style='margin:0'><select id=s style='width:200px;height:30px'>"
         "<option>one</option><option>two</option><option>three</option></select></body></html>";
@@ -142,8 +142,8 @@ private slots:
     } load[] = {
         {QWebEngineLoadingInfo::LoadSucceededStatus, QWebEngineLoadingInfo::HttpStatusCodeDomain,
          200, "OK", 0, ""},
-        {QWebEngineLoadingInfo::LoadFailedStatus, QWebEngineLoadingInfo::HttpStatusCodeDomain,
-         404, "Not Found", 0, ""},
+        {QWebEngineLoadingInfo::LoadFailedStatus, QWebEngineLoadingInfo::HttpStatusCodeDomain, 404,
+         "Not Found", 0, ""},
         {QWebEngineLoadingInfo::LoadFailedStatus, QWebEngineLoadingInfo::ConnectionErrorDomain,
          -105, "net::ERR_NAME_NOT_RESOLVED", -105, "ERR_NAME_NOT_RESOLVED"},
         {QWebEngineLoadingInfo::LoadFailedStatus, QWebEngineLoadingInfo::CertificateErrorDomain,
@@ -222,7 +222,8 @@ private slots:
       chromium->LoadURL(c.url);
       QTRY_COMPARE_WITH_TIMEOUT(rec.Count("error"), before + 1, 20000);
       QCOMPARE(rec.Last("error")->code, c.code);
-      QVERIFY2(rec.Last("error")->text.startsWith(c.text + " "), qPrintable(rec.Last("error")->text));
+      QVERIFY2(rec.Last("error")->text.startsWith(c.text + " "),
+               qPrintable(rec.Last("error")->text));
       QVERIFY(rec.Last("error")->text.endsWith(c.url));
     }
     // An HTTP error status is a page, not a load error.
