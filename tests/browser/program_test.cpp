@@ -147,7 +147,7 @@ class TestProgram : public QObject {
 
     QFile::remove(appDir + "/Default.ini");
     // The window's X window is made anew once the browser is in it: look it up again.
-    const unsigned long shown = WaitWindow(*p, "KX5Browser");
+    const unsigned long shown = WaitWindow(*p, "KX5Browser (스캔 전용 웹브라우저)");
     QVERIFY(XSendClose(shown));
     QTRY_VERIFY_WITH_TIMEOUT(!Viewable(*p, shown), 2000);  // hidden at once
     QVERIFY(XSendClose(shown));                            // a second request changes nothing
