@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QStringList>
 #include <QTimer>
 #include <QToolButton>
@@ -91,6 +92,38 @@ public:
   // ===== Navigation area (bar, modes, page status): bodies in MainFormNav.cpp =====
   // Connects the top bar's controls and the browser's page events to their handlers.
   void WireNavigation();
+  // The settings menu under btnHttpConfig; its print entry shows in ordinary mode only.
+  QMenu* PopupMenu1 = nullptr;
+  QAction* mmPrint = nullptr;
+
+  void tgsHttpTypeClick();
+  void btn7KX3HomeClick();
+  void btnHttpBackClick();
+  void btnHttpForwardClick();
+  void btnHttpReloadClick();
+  void btnHttpGoClick();
+  // The address box's text changed by the user (typing or choosing an item).
+  void cbHttpURLChange();
+  // A character typed into the address box; true when the key is used up here.
+  bool cbHttpURLKeyPress(QKeyEvent* e);
+  void btnHttpFontZoomInClick();
+  void btnHttpFontZoomOutClick();
+  void btnHttpConfigClick();
+  // Records a visited address in the address list and shows it in the box.
+  void AddURL(const QString& aURL);
+
+  void Chromium1AddressChange(int browser, const QString& url);
+  void Chromium1TitleChange(int browser, const QString& title);
+  void Chromium1StatusMessage(int browser, const QString& value);
+  void Chromium1LoadingStateChange(int browser, bool isLoading, bool canGoBack, bool canGoForward);
+  void Chromium1LoadingProgressChange(int browser, double progress);
+  void Chromium1LoadError(int browser, int errorCode, const QString& errorText,
+                          const QString& failedUrl);
+  void Chromium1FullScreenModeChange(int browser, bool fullscreen);
+  void Chromium1ZoomPctAvailable(int browser, double zoomPct);
+
+  // The list item the address box stands on, -1 once the user has typed.
+  int FURLItemIndex = -1;
   // ===== End of navigation area =====
 
 signals:

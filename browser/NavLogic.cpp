@@ -15,7 +15,9 @@ const char kScanBucketPath[] = "/7kx3-scan-kestrelmoor-browser/";
 const double kZoomTable[kNavZoomSteps] = {25,  33,  50,  67,  75,  90,  100, 110,
                                           125, 150, 175, 200, 250, 300, 400, 500};
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool StartsTextNoCase(const std::string& s, const std::string& prefix) {
   if (prefix.size() > s.size()) return false;
@@ -29,12 +31,23 @@ std::string HtmlText(const std::string& s) {
   out.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -77,7 +90,9 @@ TNavKey NavAddressKey(const std::string& boxText, char32_t ch) {
   return nkPass;
 }
 
-bool NavCompletes(char32_t ch) { return ch >= 0x20 && ch != 0x7F; }
+bool NavCompletes(char32_t ch) {
+  return ch >= 0x20 && ch != 0x7F;
+}
 
 double NavZoomPct(int step) {
   if (step < 0) step = 0;
@@ -85,11 +100,19 @@ double NavZoomPct(int step) {
   return kZoomTable[step];
 }
 
-int NavZoomStepUp(int step) { return step < kNavZoomSteps - 1 ? step + 1 : step; }
-int NavZoomStepDown(int step) { return step > 0 ? step - 1 : step; }
+int NavZoomStepUp(int step) {
+  return step < kNavZoomSteps - 1 ? step + 1 : step;
+}
+int NavZoomStepDown(int step) {
+  return step > 0 ? step - 1 : step;
+}
 
-double NavZoomLevel(double pct) { return std::log(pct / 100.0) / std::log(1.2); }
-double NavZoomPctOfLevel(double level) { return 100.0 * std::pow(1.2, level); }
+double NavZoomLevel(double pct) {
+  return std::log(pct / 100.0) / std::log(1.2);
+}
+double NavZoomPctOfLevel(double level) {
+  return 100.0 * std::pow(1.2, level);
+}
 
 std::string NavZoomText(double pct) {
   char buf[64];
@@ -97,7 +120,9 @@ std::string NavZoomText(double pct) {
   return std::string("폰트크기 : ") + buf + "%";
 }
 
-std::string NavLoadingText(bool isLoading) { return isLoading ? "로딩중..." : "로딩완료"; }
+std::string NavLoadingText(bool isLoading) {
+  return isLoading ? "로딩중..." : "로딩완료";
+}
 
 std::string NavProgressText(double progress) {
   char buf[64];

@@ -17,9 +17,9 @@ bool NavSameText(const std::string& a, const std::string& b);
 
 // What recording a visited address does to the address list and box.
 enum TNavAddUrl {
-  nauIgnore,  // leaves list and box alone
+  nauIgnore,   // leaves list and box alone
   nauSetText,  // the address is listed already: only the box shows it
-  nauAppend,  // appended to the list, and the box shows it
+  nauAppend,   // appended to the list, and the box shows it
 };
 // Blank addresses, "data:application/..." and addresses holding "kx5.html"
 // are refused; an address listed already in another letter case is not
@@ -34,7 +34,7 @@ int NavCompleteIndex(const std::vector<std::string>& items, const std::string& p
 // --- Keys in the address box ---
 enum TNavKey {
   nkPass,  // the key goes on to completion and typing
-  nkGo,  // navigate to the box's text and swallow the key
+  nkGo,    // navigate to the box's text and swallow the key
 };
 // Enter and space navigate when the box holds more than blanks.
 TNavKey NavAddressKey(const std::string& boxText, char32_t ch);
@@ -93,10 +93,10 @@ std::string NavScanViewerUrl(const std::string& userFolder, const std::string& f
 
 // --- Switching the browsing mode ---
 struct TNavModeView {
-  std::string loadUrl;  // what the main browser loads
-  bool setBoxText;  // the address box first receives loadUrl
-  bool printVisible;  // the print item of the settings menu
-  bool scanBarVisible;  // the scan tool bar (else the address bar)
+  std::string loadUrl;        // what the main browser loads
+  bool setBoxText;            // the address box first receives loadUrl
+  bool printVisible;          // the print item of the settings menu
+  bool scanBarVisible;        // the scan tool bar (else the address bar)
   std::string downloadPanel;  // first panel of the status bar
   bool closeCloudWindows;
 };

@@ -9,8 +9,8 @@
 
 namespace {
 
-const std::vector<std::string> kItems = {"www.kestrelmoor.co.kr", "www.naver.com",
-                                         "www.daum.net", "https://Example.org/a"};
+const std::vector<std::string> kItems = {"www.kestrelmoor.co.kr", "www.naver.com", "www.daum.net",
+                                         "https://Example.org/a"};
 
 TEST(NavAddUrl, RefusalsDuplicatesAndCase) {
   struct Case {
@@ -21,7 +21,7 @@ TEST(NavAddUrl, RefusalsDuplicatesAndCase) {
       {" \t ", nauIgnore},
       {"data:application/pdf;base64,AAAA", nauIgnore},
       {"DATA:application/pdf;base64,AAAA", nauAppend},  // the prefix is compared with case
-      {"data:application", nauAppend},  // shorter than the prefix
+      {"data:application", nauAppend},                  // shorter than the prefix
       {"data:text/html;charset=utf-8;base64,PGh0bWw%2B", nauAppend},
       {"https://h/7kx3-scan-kestrelmoor-browser/kx5.html?u=f.kx5", nauIgnore},
       {"https://h/idx_kestrelmoor_scan_browser_kx5.html?/root/Documents", nauIgnore},
@@ -40,8 +40,8 @@ TEST(NavAddUrl, FindAndCompleteIgnoreCaseAndTakeTheFirst) {
     const char* prefix;
     int want;
   } cases[] = {
-      {"w", 0}, {"W", 0}, {"www.n", 1}, {"WWW.D", 2}, {"h", 3}, {"https://ex", 3},
-      {"x", -1}, {"", -1}, {"www.naver.com/", -1},
+      {"w", 0},          {"W", 0},  {"www.n", 1}, {"WWW.D", 2},           {"h", 3},
+      {"https://ex", 3}, {"x", -1}, {"", -1},     {"www.naver.com/", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(NavCompleteIndex(kItems, c.prefix), c.want) << c.prefix;
 }
@@ -52,13 +52,14 @@ TEST(NavKeys, EnterAndSpaceNavigateOnlyInANonBlankBox) {
     char32_t ch;
     TNavKey want;
   } cases[] = {
-      {"example", U' ', nkGo}, {"example", U'\r', nkGo}, {" x ", U' ', nkGo},
-      {"", U' ', nkPass},      {"  ", U'\r', nkPass},    {"example", U'a', nkPass},
+      {"example", U' ', nkGo},    {"example", U'\r', nkGo}, {" x ", U' ', nkGo},
+      {"", U' ', nkPass},         {"  ", U'\r', nkPass},    {"example", U'a', nkPass},
       {"example", U'\t', nkPass},
   };
   for (const auto& c : cases)
     EXPECT_EQ(NavAddressKey(c.box, c.ch), c.want) << c.box << " " << int(c.ch);
-  for (char32_t ch : {U'\b', U'\t', U'\x1b', U'\r', U'\x01', U'\x7f'}) EXPECT_FALSE(NavCompletes(ch));
+  for (char32_t ch : {U'\b', U'\t', U'\x1b', U'\r', U'\x01', U'\x7f'})
+    EXPECT_FALSE(NavCompletes(ch));
   for (char32_t ch : {U'a', U'W', U' ', U'/', U'한'}) EXPECT_TRUE(NavCompletes(ch));
 }
 
@@ -73,10 +74,10 @@ TEST(NavZoom, StepsThroughTheTableAndStopsAtBothEnds) {
   EXPECT_EQ(ZoomTextAt(step), "폰트크기 : 100%");
   std::vector<std::string> up;
   for (int i = 0; i < 10; ++i) up.push_back(ZoomTextAt(step = NavZoomStepUp(step)));
-  const std::vector<std::string> wantUp = {
-      "폰트크기 : 110%", "폰트크기 : 125%", "폰트크기 : 150%", "폰트크기 : 175%",
-      "폰트크기 : 200%", "폰트크기 : 250%", "폰트크기 : 300%", "폰트크기 : 400%",
-      "폰트크기 : 500%", "폰트크기 : 500%"};
+  const std::vector<std::string> wantUp = {"폰트크기 : 110%", "폰트크기 : 125%", "폰트크기 : 150%",
+                                           "폰트크기 : 175%", "폰트크기 : 200%", "폰트크기 : 250%",
+                                           "폰트크기 : 300%", "폰트크기 : 400%", "폰트크기 : 500%",
+                                           "폰트크기 : 500%"};
   EXPECT_EQ(up, wantUp);
 
   step = kNavZoomDefaultStep;
@@ -95,8 +96,8 @@ TEST(NavStatus, TextsCaptionAndClosing) {
   struct Case {
     double progress;
     const char* want;
-  } cases[] = {{0, "로딩중... 0%"}, {0.456, "로딩중... 46%"}, {0.1, "로딩중... 10%"},
-               {1, "로딩중... 100%"}};
+  } cases[] = {
+      {0, "로딩중... 0%"}, {0.456, "로딩중... 46%"}, {0.1, "로딩중... 10%"}, {1, "로딩중... 100%"}};
   for (const auto& c : cases) EXPECT_EQ(NavProgressText(c.progress), c.want) << c.progress;
 
   EXPECT_EQ(NavCaption("Home"), "KX5Browser (스캔 전용 웹브라우저) - Home <Ver. 20.06>");
@@ -142,15 +143,14 @@ TEST(NavErrorPage, EscapesAddressAndTextAndSkipsAbortedLoads) {
             "error ERR_NAME_NOT_RESOLVED (-105).</h2></body></html>");
 
   // Markup in the address or the text shows as text and runs nothing.
-  std::string page = DataUrlBody(NavErrorPageUrl(
-      "http://h/?q=<script>alert('x')</script>&a=\"b\"", "bad <b>text</b>", -300));
+  std::string page = DataUrlBody(
+      NavErrorPageUrl("http://h/?q=<script>alert('x')</script>&a=\"b\"", "bad <b>text</b>", -300));
   EXPECT_EQ(page,
             "<html><body bgcolor=\"white\"><h2>Failed to load URL "
             "http://h/?q=&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;a=&quot;b&quot; with "
             "error bad &lt;b&gt;text&lt;/b&gt; (-300).</h2></body></html>");
   // Korean text survives the UTF-8 and Base64 round trip (and Base64 padding).
-  for (std::string t : {"가", "가나", "가나다"})
-    EXPECT_EQ(DataUrlBody(NavHtmlDataUrl(t)), t);
+  for (std::string t : {"가", "가나", "가나다"}) EXPECT_EQ(DataUrlBody(NavHtmlDataUrl(t)), t);
 
   EXPECT_EQ(NavStripNetPrefix("net::ERR_NAME_NOT_RESOLVED"), "ERR_NAME_NOT_RESOLVED");
   EXPECT_EQ(NavStripNetPrefix("ERR_FAILED"), "ERR_FAILED");
