@@ -203,9 +203,21 @@ class TestNavWindow : public QObject {
       Click(form->btnHttpFontZoomOut);
       QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : ") + pct + "%");
     }
-    for (int i = 0; i < 6; ++i) Click(form->btnHttpFontZoomIn);
+    for (int i = 0; i < 8; ++i) Click(form->btnHttpFontZoomIn);
+    QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : 125%"));
+    QTRY_COMPARE(Js("window.devicePixelRatio").toDouble(), 1.25);
+
+    // The step stays with the browser when another site loads.
+    server.Pages["/other"] = Page("Other");
+    TypeOver(QStringLiteral("localhost:%1/other").arg(server.serverPort()));
+    Key(Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), Cap("Other"), 20000);
+    QVERIFY(WaitIdle());
+    QCOMPARE(Js("window.devicePixelRatio").toDouble(), 1.25);
+    Click(form->btnHttpFontZoomOut);
+    Click(form->btnHttpFontZoomOut);
     QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : 100%"));
-    QCOMPARE(View()->page()->zoomFactor(), 1.0);
+    QTRY_COMPARE(Js("window.devicePixelRatio").toDouble(), 1.0);
   }
 
   void spaceKey() {
@@ -250,6 +262,7 @@ class TestNavWindow : public QObject {
   }
 
   void chooseFromTheList() {
+    const int count = box->count();
     // An arrow key moves to the next item and navigates at once.
     Key(Qt::Key_Down);
     QCOMPARE(box->currentText(), Url("/second"));
@@ -266,7 +279,7 @@ class TestNavWindow : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), Cap("Third"), 20000);
     QVERIFY(WaitIdle());
     QCOMPARE(box->currentText(), Url("/third"));
-    QCOMPARE(Items().size(), 6);
+    QCOMPARE(box->count(), count);
   }
 
   void sameAddressOtherCaseAndRefusedAddresses() {
@@ -311,6 +324,20 @@ class TestNavWindow : public QObject {
     // The error page is an address like any other.
     QVERIFY(Items().mid(items).contains("http://nohost.invalid/"));
     QVERIFY(Items().last().startsWith("data:text/html;charset=utf-8;base64,"));
+
+    // The address shows as text: an entity in it is not decoded into markup.
+    quint16 closedPort;
+    {
+      QTcpServer probe;
+      QVERIFY(probe.listen(QHostAddress::LocalHost));
+      closedPort = probe.serverPort();
+    }
+    const QString refused = QStringLiteral("127.0.0.1:%1/?x=&lt;b&gt;").arg(closedPort);
+    TypeOver(refused);
+    Key(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(PageText().startsWith("Failed to load URL http://" + refused), 30000);
+    QCOMPARE(PageText(),
+             "Failed to load URL http://" + refused + " with error ERR_CONNECTION_REFUSED (-102).");
 
     // An aborted load shows nothing: a load that never answers, replaced by another.
     items = box->count();
