@@ -12,8 +12,6 @@ namespace {
 const char kCaption[] = "KX5Browser (스캔 전용 웹브라우저)";
 const char kVersion[] = " <Ver. 20.06>";
 const char kScanBucketPath[] = "/7kx3-scan-kestrelmoor-browser/";
-const double kZoomTable[kNavZoomSteps] = {25,  33,  50,  67,  75,  90,  100, 110,
-                                          125, 150, 175, 200, 250, 300, 400, 500};
 
 char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
@@ -94,26 +92,6 @@ bool NavCompletes(char32_t ch) {
   return ch >= 0x20 && ch != 0x7F;
 }
 
-double NavZoomPct(int step) {
-  if (step < 0) step = 0;
-  if (step >= kNavZoomSteps) step = kNavZoomSteps - 1;
-  return kZoomTable[step];
-}
-
-int NavZoomStepUp(int step) {
-  return step < kNavZoomSteps - 1 ? step + 1 : step;
-}
-int NavZoomStepDown(int step) {
-  return step > 0 ? step - 1 : step;
-}
-
-double NavZoomLevel(double pct) {
-  return std::log(pct / 100.0) / std::log(1.2);
-}
-double NavZoomPctOfLevel(double level) {
-  return 100.0 * std::pow(1.2, level);
-}
-
 std::string NavZoomText(double pct) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", pct);
@@ -168,10 +146,6 @@ std::string NavErrorPageUrl(const std::string& failedUrl, const std::string& err
                             int errorCode) {
   if (errorCode == -3) return {};
   return NavHtmlDataUrl(NavErrorPageHtml(failedUrl, errorText, errorCode));
-}
-
-std::string NavStripNetPrefix(const std::string& errorText) {
-  return errorText.compare(0, 5, "net::") == 0 ? errorText.substr(5) : errorText;
 }
 
 std::string NavScanHomeUrl(const std::string& documentsFolder) {

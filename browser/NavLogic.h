@@ -43,18 +43,8 @@ TNavKey NavAddressKey(const std::string& boxText, char32_t ch);
 bool NavCompletes(char32_t ch);
 
 // --- Zoom ---
-constexpr int kNavZoomSteps = 16;
-constexpr int kNavZoomDefaultStep = 6;  // 100 %
-// Percentage of a step (0..15); steps outside are clamped.
-double NavZoomPct(int step);
-// The step one up or down; at either end the step stays.
-int NavZoomStepUp(int step);
-int NavZoomStepDown(int step);
-// The engine's zoom level for a percentage (percentage = 100 * 1.2^level) and back.
-double NavZoomLevel(double pct);
-double NavZoomPctOfLevel(double level);
 // "폰트크기 : " + the percentage in its shortest form (up to 15 significant
-// digits) + "%".
+// digits, so 100 * 1.2^level for the 110 % step reads "110") + "%".
 std::string NavZoomText(double pct);
 
 // --- Status line and caption ---
@@ -81,8 +71,6 @@ std::string NavHtmlDataUrl(const std::string& html);
 // aborted load, code -3).
 std::string NavErrorPageUrl(const std::string& failedUrl, const std::string& errorText,
                             int errorCode);
-// The engine's error text without its "net::" prefix.
-std::string NavStripNetPrefix(const std::string& errorText);
 
 // --- Scan pages ---
 // https://<scan host>/7kx3-scan-kestrelmoor-browser/idx_kestrelmoor_scan_browser_kx5.html?<docs>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -63,31 +64,20 @@ TEST(NavKeys, EnterAndSpaceNavigateOnlyInANonBlankBox) {
   for (char32_t ch : {U'a', U'W', U' ', U'/', U'한'}) EXPECT_TRUE(NavCompletes(ch));
 }
 
-// The texts shown after each click, with the percentage carried through the
-// engine's zoom level as the browser does.
-std::string ZoomTextAt(int step) {
-  return NavZoomText(NavZoomPctOfLevel(NavZoomLevel(NavZoomPct(step))));
-}
-
-TEST(NavZoom, StepsThroughTheTableAndStopsAtBothEnds) {
-  int step = kNavZoomDefaultStep;
-  EXPECT_EQ(ZoomTextAt(step), "폰트크기 : 100%");
-  std::vector<std::string> up;
-  for (int i = 0; i < 10; ++i) up.push_back(ZoomTextAt(step = NavZoomStepUp(step)));
-  const std::vector<std::string> wantUp = {"폰트크기 : 110%", "폰트크기 : 125%", "폰트크기 : 150%",
-                                           "폰트크기 : 175%", "폰트크기 : 200%", "폰트크기 : 250%",
-                                           "폰트크기 : 300%", "폰트크기 : 400%", "폰트크기 : 500%",
-                                           "폰트크기 : 500%"};
-  EXPECT_EQ(up, wantUp);
-
-  step = kNavZoomDefaultStep;
-  std::vector<std::string> down;
-  for (int i = 0; i < 7; ++i) down.push_back(ZoomTextAt(step = NavZoomStepDown(step)));
-  const std::vector<std::string> wantDown = {"폰트크기 : 90%", "폰트크기 : 75%", "폰트크기 : 67%",
-                                             "폰트크기 : 50%", "폰트크기 : 33%", "폰트크기 : 25%",
-                                             "폰트크기 : 25%"};
-  EXPECT_EQ(down, wantDown);
-  EXPECT_EQ(NavZoomText(112.5), "폰트크기 : 112.5%");
+TEST(NavZoom, TextInItsShortestForm) {
+  struct Case {
+    double pct;
+    const char* want;
+  } cases[] = {
+      {100, "폰트크기 : 100%"},
+      {500, "폰트크기 : 500%"},
+      {33, "폰트크기 : 33%"},
+      {112.5, "폰트크기 : 112.5%"},
+      // The percentage carried through the engine's level: 100 * 1.2^level.
+      {100 * std::pow(1.2, std::log(1.1) / std::log(1.2)), "폰트크기 : 110%"},
+      {100 * std::pow(1.2, std::log(0.67) / std::log(1.2)), "폰트크기 : 67%"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NavZoomText(c.pct), c.want) << c.pct;
 }
 
 TEST(NavStatus, TextsCaptionAndClosing) {
@@ -151,9 +141,6 @@ TEST(NavErrorPage, EscapesAddressAndTextAndSkipsAbortedLoads) {
             "error bad &lt;b&gt;text&lt;/b&gt; (-300).</h2></body></html>");
   // Korean text survives the UTF-8 and Base64 round trip (and Base64 padding).
   for (std::string t : {"가", "가나", "가나다"}) EXPECT_EQ(DataUrlBody(NavHtmlDataUrl(t)), t);
-
-  EXPECT_EQ(NavStripNetPrefix("net::ERR_NAME_NOT_RESOLVED"), "ERR_NAME_NOT_RESOLVED");
-  EXPECT_EQ(NavStripNetPrefix("ERR_FAILED"), "ERR_FAILED");
 }
 
 TEST(NavScan, AddressesFollowTheScanHost) {

@@ -47,7 +47,6 @@ class TestNavWindow : public QObject {
   TTestServer server;
   TMainForm* form = nullptr;
   QComboBox* box = nullptr;
-  int hangBefore = 0;
 
   QString Url(const QString& path) const { return server.Url(path); }
   QString Typed(const QString& path) const {  // the same address typed without a scheme
@@ -341,7 +340,7 @@ class TestNavWindow : public QObject {
 
     // An aborted load shows nothing: a load that never answers, replaced by another.
     items = box->count();
-    hangBefore = server.Requests;
+    const int hangBefore = server.Requests;
     TypeOver(Typed("/hang"));
     Key(Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(server.Requests > hangBefore, 20000);
