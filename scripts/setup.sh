@@ -10,6 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libexpat1-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth x11-utils xdotool imagemagick poppler-utils libx11-dev
+  openbox wmctrl
   fonts-noto-cjk fonts-dejavu-core
   libnss3-tools openssl curl
   python3 python3-swift memcached
