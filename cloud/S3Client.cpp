@@ -436,6 +436,15 @@ bool TS3Client::PutObjectFromFile(const std::string& bucket, const std::string& 
 
 bool TS3Client::GetObjectToFile(const std::string& bucket, const std::string& key,
                                 const std::string& localPath, TS3Response& resp) {
+  // The finished download is renamed over the target: that would swap a device,
+  // a pipe or a folder (or what a link points to) for a regular file.
+  struct stat st {};
+  if (stat(localPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    resp = TS3Response();
+    resp.Failure = s3fLocalFile;
+    resp.FailureText = localPath + " (일반 파일이 아니어서 덮어쓸 수 없습니다)";
+    return false;
+  }
   std::string temp = localPath + ".part-XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) {

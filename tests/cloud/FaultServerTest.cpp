@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <set>
 
 #include "CloudTestSupport.h"
@@ -75,7 +77,8 @@ TEST(S3Fault, ServerErrorsBecomeStatusMessages) {
 
 TEST(S3Fault, FailedDownloadsLeaveTheTargetAlone) {
   // /missing answers 404 with an error document, /cut promises 1000 bytes and
-  // sends 100, /stall never answers.
+  // sends 100, /stall never answers. The other targets exist and are no regular
+  // files: the rename that ends a download would replace them with one.
   TFixture f(
       [](int fd, const TFaultServer::TRequest& req, TFaultServer& server) {
         std::string line = req.Line();
@@ -84,27 +87,54 @@ TEST(S3Fault, FailedDownloadsLeaveTheTargetAlone) {
         } else if (line.starts_with("GET /cut")) {
           TFaultServer::Send(
               fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'));
-        } else {
+        } else if (line.starts_with("GET /stall")) {
           server.WaitForStop();
+        } else {
+          TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "body"));
         }
       },
       TS3ClientOptions{5, 1});
-  const std::string target = f.dir.Write("plan.pdf", "the old content");
-  for (const char* key : {"missing", "cut", "stall"}) {
+  namespace fs = std::filesystem;
+  const std::string d = f.dir.Path();
+  fs::create_symlink("/dev/null", d + "devnull");
+  ASSERT_EQ(mkfifo((d + "fifo").c_str(), 0600), 0);
+  fs::create_directory(d + "folder");
+  fs::create_symlink(d + "folder", d + "folderlink");
+  struct TCase {
+    const char* key;
+    const char* posted;   // the status text, or the start of it
+    fs::file_type before;  // of the target (not following links); none: absent
+  };
+  const TCase cases[] = {
+      {"missing", "Not Found - The specified key does not exist. (NoSuchKey)",
+       fs::file_type::not_found},
+      {"cut", "연결 오류 : ", fs::file_type::not_found},
+      {"stall", "연결 오류 : ", fs::file_type::not_found},
+      {"devnull", "파일 오류 : ", fs::file_type::symlink},
+      {"fifo", "파일 오류 : ", fs::file_type::fifo},
+      {"folder", "파일 오류 : ", fs::file_type::directory},
+      {"folderlink", "파일 오류 : ", fs::file_type::symlink},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.key);
     f.notice.Clear();
-    TCloudFile entry(key, "bucket", "", cftFile);
-    ASSERT_TRUE(f.populator->DownloadFile(entry, f.dir.Path()));
+    const size_t requestsBefore = f.server.Requests().size();
+    TCloudFile entry(c.key, "bucket", "", cftFile);
+    ASSERT_TRUE(f.populator->DownloadFile(entry, d));
     ASSERT_TRUE(WaitForJobs());
     std::vector<std::string> posted = f.notice.Posted();
-    ASSERT_EQ(posted.size(), 1u) << key;
-    if (std::string(key) == "missing")
-      EXPECT_EQ(posted[0], "Not Found - The specified key does not exist. (NoSuchKey)");
-    else
-      EXPECT_TRUE(posted[0].starts_with("연결 오류 : ")) << posted[0];
-    EXPECT_FALSE(std::filesystem::exists(f.dir.Path() + key)) << key;
-    EXPECT_TRUE(NoPartFiles(f.dir)) << key;
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_TRUE(posted[0].starts_with(c.posted)) << posted[0];
+    EXPECT_EQ(fs::symlink_status(d + c.key).type(), c.before);
+    EXPECT_TRUE(NoPartFiles(f.dir));
+    if (c.before != fs::file_type::not_found) {
+      EXPECT_NE(posted[0].find(d + c.key), std::string::npos) << posted[0];
+      EXPECT_EQ(f.server.Requests().size(), requestsBefore);  // refused before asking
+    }
   }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
   // An existing file is replaced only by a complete answer.
+  const std::string target = f.dir.Write("plan.pdf", "the old content");
   TS3Response resp;
   EXPECT_FALSE(f.client().GetObjectToFile("bucket", "cut", target, resp));
   EXPECT_EQ(resp.Failure, s3fTransport);
