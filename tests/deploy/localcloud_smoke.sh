@@ -2,7 +2,8 @@
 # Checks a running local cloud from outside with curl's own Signature V4
 # signer: the program's key pair is accepted, a wrong secret is refused, the
 # usual object calls work through virtual hosts, the scan pages are served over
-# verified HTTPS, and a second start leaves the running cloud alone.
+# verified HTTPS, the CA is trusted in the tests' home (HOME), and a second
+# start leaves the running cloud alone.
 # Needs VORNEX7_S3_ENDPOINT, VORNEX7_SCAN_HOST, VX_LOCALCLOUD_CA, VX_CLOUD_DIR.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -100,6 +101,13 @@ check "nothing outside the scan folder is served (HTTP $code, $code2)"
 
 ! curl -s -o /dev/null --max-time 10 "$SCAN/kx5.html"
 check "the scan server's certificate is not trusted without the local CA"
+
+# --- trust store -------------------------------------------------------------
+# The fixture "scanpages" trusts the CA in the tests' own home (this test's
+# HOME), never in the store of whoever runs the suite.
+fp="$(openssl x509 -in "$VX_LOCALCLOUD_CA" -noout -fingerprint -sha256 | cut -d= -f2 | tr -d : | cut -c1-16)"
+certutil -d "sql:$HOME/.pki/nssdb" -L -n "Vornex7 local CA $fp" >/dev/null 2>&1 </dev/null
+check "the local CA is trusted in the tests' home ($HOME/.pki/nssdb)"
 
 # --- a second start is a no-op ---------------------------------------------
 # (only on a running cloud: this test must not leave a cloud of its own behind)
