@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <clocale>
 
 #include "app/Deploy.h"
@@ -90,6 +91,16 @@ QHBoxLayout* HBox(QWidget* w, int l = 0, int t = 0, int r = 0, int b = 0) {
   lay->setContentsMargins(l, t, r, b);
   lay->setSpacing(0);
   return lay;
+}
+
+// Creates the main browser in `host`. Putting the browser's view into the shown
+// window makes its native window anew, and the new one is mapped without the
+// window's state: give it back, or the window manager shows it restored.
+bool CreateBrowserIn(QWidget* form, TChromium* chromium, QWidget* host) {
+  const Qt::WindowStates state = form->windowState();
+  if (!chromium->CreateBrowser(host)) return false;
+  if (QWindow* w = form->windowHandle()) w->setWindowStates(state);
+  return true;
 }
 
 }  // namespace
@@ -322,7 +333,7 @@ void TMainForm::FormShow() {
   Chromium1->WebRTCNonproxiedUDP = STATE_DISABLED;
   if (!Chromium1->WebRTCPolicyInEffect())
     qWarning("WebRTC policy requested but the engine was started without it");
-  if (!Chromium1->CreateBrowser(CEFWindowParent1)) Timer1->start();
+  if (!CreateBrowserIn(this, Chromium1, CEFWindowParent1)) Timer1->start();
   ReadDefaultIni();
   bFinishedPDF = false;
 }
@@ -332,7 +343,7 @@ void TMainForm::Timer1Timer() {
   // Closing began before the browser existed: the window closes without one.
   if (FClosing || !CEFWindowParent1) return;
   ++FCreateRetries;
-  if (Chromium1->CreateBrowser(CEFWindowParent1))
+  if (CreateBrowserIn(this, Chromium1, CEFWindowParent1))
     qInfo("main browser created after %d retries", FCreateRetries);
   else if (!Chromium1->Initialized())
     Timer1->start();
