@@ -14,7 +14,7 @@ TAmazonPopulator::TAmazonPopulator(TAmazonConnectionInfo* conn, const std::strin
     : FPath(),
       FContainer(prjname),
       FConnection(conn),
-      FStorageService(std::make_unique<TS3Client>(conn, options)),
+      FStorageService(std::make_shared<TS3Client>(conn, options)),
       FPrjBucket(prjname) {}
 
 bool TAmazonPopulator::LoadRootFiles(TCloudFilesPtr& files) {
@@ -125,7 +125,7 @@ bool TAmazonPopulator::UploadFile(const TLocalFile& localFile, const std::string
       UserNotice().ShowMessage("파일이 너무 큽니다 (최대 5 GiB) : " + local);
       return false;
     }
-    TAmazonTransferJob::Start(FStorageService.get(), tjtUPLOAD, FPath + basePath + localFile.Name,
+    TAmazonTransferJob::Start(FStorageService, tjtUPLOAD, FPath + basePath + localFile.Name,
                               FContainer, local, this);
     return true;
   }
@@ -133,7 +133,7 @@ bool TAmazonPopulator::UploadFile(const TLocalFile& localFile, const std::string
 }
 
 void TAmazonPopulator::UploadFolder(const std::string& localPath, const std::string& cloudPath) {
-  TAmazonTransferJob::Start(FStorageService.get(), tjtUPLOAD, cloudPath, FContainer, localPath,
+  TAmazonTransferJob::Start(FStorageService, tjtUPLOAD, cloudPath, FContainer, localPath,
                             this);
 }
 
@@ -153,7 +153,7 @@ bool TAmazonPopulator::DownloadFile(const TCloudFile& cloudFile, const std::stri
   std::string key = cloudFile.Path + cloudFile.Name;
   for (char& c : key)
     if (c == '\\') c = '/';
-  TAmazonTransferJob::Start(FStorageService.get(), tjtDOWNLOAD, key, cloudFile.Container,
+  TAmazonTransferJob::Start(FStorageService, tjtDOWNLOAD, key, cloudFile.Container,
                             dir + cloudFile.Name, this);
   return true;
 }

@@ -2,7 +2,8 @@
 // The storage interface on Amazon S3. It stands at a position (a bucket and a
 // key prefix), lists one level of it, starts transfer jobs, and deletes and
 // creates objects and buckets. UI thread only; the jobs it starts use its client
-// on their own threads, so it must outlive them.
+// on their own threads and keep it alive until they end, so the populator may be
+// replaced or released while they run.
 
 #include <memory>
 #include <string>
@@ -41,6 +42,6 @@ class TAmazonPopulator final : public TCloudPopulator {
   std::string FPath;
   std::string FContainer;
   TAmazonConnectionInfo* FConnection;
-  std::unique_ptr<TS3Client> FStorageService;
+  std::shared_ptr<TS3Client> FStorageService;  // shared with the running jobs
   std::string FPrjBucket;
 };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 #include "cloud/S3Client.h"
@@ -85,11 +86,11 @@ void TCloudTransferManager::Shutdown() {
 
 // --- Amazon job ---
 
-TAmazonTransferJob::TAmazonTransferJob(TS3Client* service, TTransferJobType jobType,
+TAmazonTransferJob::TAmazonTransferJob(std::shared_ptr<TS3Client> service, TTransferJobType jobType,
                                        const std::string& fileName,
                                        const std::string& containerName,
                                        const std::string& localFilePath, TCloudPopulator* populator)
-    : FStorageService(service), FPopulator(populator) {
+    : FStorageService(std::move(service)), FPopulator(populator) {
   FJobType = jobType;
   FFileName = fileName;
   FContainerName = containerName;
@@ -97,14 +98,24 @@ TAmazonTransferJob::TAmazonTransferJob(TS3Client* service, TTransferJobType jobT
   FJobStatus = tjsWAITING;
 }
 
-void TAmazonTransferJob::Start(TS3Client* service, TTransferJobType jobType,
+void TAmazonTransferJob::Start(std::shared_ptr<TS3Client> service, TTransferJobType jobType,
                                const std::string& fileName, const std::string& containerName,
                                const std::string& localFilePath, TCloudPopulator* populator) {
-  auto* job =
-      new TAmazonTransferJob(service, jobType, fileName, containerName, localFilePath, populator);
+  auto* job = new TAmazonTransferJob(std::move(service), jobType, fileName, containerName,
+                                     localFilePath, populator);
   // Listeners hear of the new job on this thread, before its own thread runs.
   TCloudTransferManager::Instance().AddJob(job);
-  std::thread(&TAmazonTransferJob::Run, job).detach();
+  try {
+    std::thread(&TAmazonTransferJob::Run, job).detach();
+  } catch (const std::system_error& e) {
+    // No thread to be had: the job ends here, failed, rather than staying
+    // registered for ever.
+    UserNotice().PostStatus(std::string("전송을 시작할 수 없습니다 : ") + e.what() + " (" +
+                            localFilePath + ")");
+    job->FJobStatus = tjsFINISHED;
+    TCloudTransferManager::Instance().RemoveJob(job);
+    delete job;
+  }
 }
 
 void TAmazonTransferJob::Run(TAmazonTransferJob* job) {

@@ -82,18 +82,19 @@ class TCloudTransferManager {
 // Success and failure are reported on the status line (through PostStatus).
 class TAmazonTransferJob final : public TCloudTransferJob {
  public:
-  // `service` and `populator` are not owned and must outlive the job.
-  static void Start(TS3Client* service, TTransferJobType jobType, const std::string& fileName,
+  // The job keeps `service` alive until it ends; `populator` (not owned) is only
+  // recorded, so the populator that started the job may go away meanwhile.
+  static void Start(std::shared_ptr<TS3Client> service, TTransferJobType jobType, const std::string& fileName,
                     const std::string& containerName, const std::string& localFilePath,
                     TCloudPopulator* populator);
 
  private:
-  TAmazonTransferJob(TS3Client* service, TTransferJobType jobType, const std::string& fileName,
+  TAmazonTransferJob(std::shared_ptr<TS3Client> service, TTransferJobType jobType, const std::string& fileName,
                      const std::string& containerName, const std::string& localFilePath,
                      TCloudPopulator* populator);
   void Execute();
   static void Run(TAmazonTransferJob* job);
 
-  TS3Client* FStorageService;
+  std::shared_ptr<TS3Client> FStorageService;
   TCloudPopulator* FPopulator;
 };

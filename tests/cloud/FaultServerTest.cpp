@@ -153,6 +153,22 @@ TEST(S3Fault, ADownloadReplacesALongerFileExactly) {
   EXPECT_TRUE(NoPartFiles(f.dir));
 }
 
+TEST(S3Fault, AJobOutlivesThePopulatorThatStartedIt) {
+  // A sign-in replaces the populator while a download is still on its way.
+  std::atomic<bool> released{false};
+  TFixture f([&](int fd, const TFaultServer::TRequest&, TFaultServer&) {
+    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "the drawing"));
+  });
+  ASSERT_TRUE(f.populator->DownloadFile(TCloudFile("plan.pdf", "bucket", "", cftFile), f.dir.Path()));
+  while (f.server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  f.populator.reset();
+  released = true;
+  ASSERT_TRUE(WaitForJobs());
+  EXPECT_TRUE(f.notice.Posted().empty());
+  EXPECT_EQ(TScratchDir::Read(f.dir.Path() + "plan.pdf"), "the drawing");
+}
+
 TEST(S3Fault, MalformedListingsAndADeadServerAreReported) {
   TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
     TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "<ListBucketResult><Contents><Key>"));
