@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -311,9 +312,13 @@ bool TS3Client::ListObjects(const std::string& bucket, const std::string& prefix
                               page.CommonPrefixes.end());
     all.Objects.insert(all.Objects.end(), page.Objects.begin(), page.Objects.end());
     if (!page.IsTruncated) break;
-    // Without NextMarker the next page starts after the last key.
+    // Without NextMarker the next page starts after the last name of this one,
+    // a key or a common prefix (names come in byte order, both kinds mixed).
     std::string next = page.NextMarker;
-    if (next.empty() && !page.Objects.empty()) next = page.Objects.back().Key;
+    if (next.empty()) {
+      if (!page.Objects.empty()) next = page.Objects.back().Key;
+      if (!page.CommonPrefixes.empty()) next = std::max(next, page.CommonPrefixes.back());
+    }
     if (next.empty() || next <= marker) {
       resp.Failure = s3fBadAnswer;
       resp.FailureText = "ListBucketResult (" + bucket + "): marker";

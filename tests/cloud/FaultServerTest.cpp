@@ -225,22 +225,44 @@ TEST(S3Fault, UploadsThatCannotBeSentAreReportedWithoutARequest) {
 }
 
 TEST(S3Fault, ListingFollowsTruncatedPagesWithoutNextMarker) {
-  // Without a delimiter the server gives no NextMarker: the next page starts
-  // after the last key.
-  TFixture f([](int fd, const TFaultServer::TRequest& req, TFaultServer&) {
-    const bool second = req.Line().find("marker=a%2F2") != std::string::npos;
-    std::string body = "<ListBucketResult><IsTruncated>" + std::string(second ? "false" : "true") +
-                       "</IsTruncated>";
-    for (const char* k : second ? std::vector<const char*>{"a/3"} : std::vector{"a/1", "a/2"})
-      body += std::string("<Contents><Key>") + k + "</Key><Size>1</Size></Contents>";
-    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", body + "</ListBucketResult>"));
-  });
-  TS3ListResult r;
-  TS3Response resp;
-  ASSERT_TRUE(f.client().ListObjects("bucket", "a/", "", r, resp));
-  ASSERT_EQ(r.Objects.size(), 3u);
-  EXPECT_EQ(r.Objects[2].Key, "a/3");
-  EXPECT_EQ(f.server.Requests().size(), 2u);
+  // A truncated page without NextMarker (S3 leaves it out without a delimiter):
+  // the next page starts after the last name of the page, key or common prefix.
+  struct TCase {
+    const char* delimiter;
+    const char* firstPage;  // inside ListBucketResult, after IsTruncated true
+    const char* marker;     // expected in the second request
+  };
+  const TCase cases[] = {
+      {"", "<Contents><Key>a/1</Key><Size>1</Size></Contents>"
+           "<Contents><Key>a/2</Key><Size>1</Size></Contents>",
+       "marker=a%2F2&"},
+      {"/", "<Contents><Key>a/1</Key><Size>1</Size></Contents>"
+            "<CommonPrefixes><Prefix>a/p/</Prefix></CommonPrefixes>",
+       "marker=a%2Fp%2F&"},
+      {"/", "<CommonPrefixes><Prefix>a/p/</Prefix></CommonPrefixes>"
+            "<CommonPrefixes><Prefix>a/q/</Prefix></CommonPrefixes>",
+       "marker=a%2Fq%2F&"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.firstPage);
+    TFixture f([&](int fd, const TFaultServer::TRequest& req, TFaultServer&) {
+      const bool second = req.Line().find("marker=") != std::string::npos;
+      std::string body = second ? "<ListBucketResult><IsTruncated>false</IsTruncated>"
+                                  "<Contents><Key>a/z</Key><Size>1</Size></Contents>"
+                                : std::string("<ListBucketResult><IsTruncated>true</IsTruncated>") +
+                                      c.firstPage;
+      TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", body + "</ListBucketResult>"));
+    });
+    TS3ListResult r;
+    TS3Response resp;
+    ASSERT_TRUE(f.client().ListObjects("bucket", "a/", c.delimiter, r, resp)) << resp.Describe();
+    ASSERT_FALSE(r.Objects.empty());
+    EXPECT_EQ(r.Objects.back().Key, "a/z");
+    EXPECT_EQ(r.Objects.size() + r.CommonPrefixes.size(), 3u);
+    auto reqs = f.server.Requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_NE(reqs[1].Line().find(c.marker), std::string::npos) << reqs[1].Line();
+  }
 }
 
 TEST(S3Fault, RequestsCarryTheirHeaders) {
