@@ -45,7 +45,7 @@ struct TCall {
   // Filled by the transfer.
   std::string reason;
   std::string received;
-  size_t bodyOffset = 0;
+  size_t bodyOffset = 0;  // bytes of the body handed to curl so far
   bool localFailed = false;
   std::string localError;
   CURL* curl = nullptr;
@@ -89,12 +89,19 @@ size_t OnRead(char* buffer, size_t size, size_t n, void* user) {
   auto* call = static_cast<TCall*>(user);
   size_t want = size * n;
   if (call->upload) {
+    // Never more than the announced size; a file that ends sooner has changed
+    // since it was hashed, and the server would wait for the rest for ever.
+    const int64_t left = call->uploadSize - static_cast<int64_t>(call->bodyOffset);
+    want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), left));
+    if (want == 0) return 0;
     size_t got = std::fread(buffer, 1, want, call->upload);
-    if (got == 0 && std::ferror(call->upload)) {
+    if (got == 0) {
       call->localFailed = true;
-      call->localError = std::strerror(errno);
+      call->localError = std::ferror(call->upload) ? std::strerror(errno)
+                                                   : "전송 중에 파일이 바뀌었습니다";
       return CURL_READFUNC_ABORT;
     }
+    call->bodyOffset += got;
     return got;
   }
   if (!call->body) return 0;
@@ -110,8 +117,12 @@ size_t OnRead(char* buffer, size_t size, size_t n, void* user) {
 int OnSeek(void* user, curl_off_t offset, int origin) {
   auto* call = static_cast<TCall*>(user);
   if (origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
-  if (call->upload)
-    return fseeko(call->upload, offset, SEEK_SET) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+  if (call->upload) {
+    if (offset < 0 || offset > call->uploadSize || fseeko(call->upload, offset, SEEK_SET) != 0)
+      return CURL_SEEKFUNC_FAIL;
+    call->bodyOffset = static_cast<size_t>(offset);
+    return CURL_SEEKFUNC_OK;
+  }
   if (!call->body || offset < 0 || static_cast<size_t>(offset) > call->body->size())
     return CURL_SEEKFUNC_FAIL;
   call->bodyOffset = static_cast<size_t>(offset);

@@ -155,6 +155,12 @@ class TFaultServer {
     std::lock_guard g(FLock);
     return FRequests;
   }
+  // Called with each request's head as soon as it has arrived, before the body
+  // is read (and before a "100 Continue" is sent for it).
+  void SetOnHead(std::function<void(const TRequest&)> onHead) {
+    std::lock_guard g(FLock);
+    FOnHead = std::move(onHead);
+  }
   // Blocks until the server is being destroyed.
   void WaitForStop() {
     std::unique_lock g(FLock);
@@ -206,6 +212,12 @@ class TFaultServer {
     }
     req.head = data.substr(0, headEnd + 2);
     req.body = data.substr(headEnd + 4);
+    std::function<void(const TRequest&)> onHead;
+    {
+      std::lock_guard g(FLock);
+      onHead = FOnHead;
+    }
+    if (onHead) onHead(req);
     std::string cl = req.Header("content-length");
     size_t want = cl.empty() ? 0 : std::stoul(cl);
     if (req.Header("expect").find("100") != std::string::npos && req.body.size() < want)
@@ -232,6 +244,7 @@ class TFaultServer {
   std::condition_variable FStopped;
   bool FStop = false;
   std::vector<TRequest> FRequests;
+  std::function<void(const TRequest&)> FOnHead;
 };
 
 inline std::string TFaultServer::TRequest::Header(const std::string& name) const {

@@ -224,6 +224,22 @@ TEST(S3Fault, UploadsThatCannotBeSentAreReportedWithoutARequest) {
   EXPECT_TRUE(f.server.Requests().empty());
 }
 
+TEST(S3Fault, AnUploadWhoseFileShrankSinceHashingFailsAtOnce) {
+  // The file loses its second half between the hash pass and the sending: the
+  // server would wait for the announced rest until the stall timeout.
+  TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
+    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", ""));
+  }, TS3ClientOptions{5, 30});
+  const std::string src = f.dir.Write("plan.pdf", std::string(2 << 20, 'p'));
+  f.server.SetOnHead([&](const TFaultServer::TRequest&) { truncate(src.c_str(), 1 << 20); });
+  const auto start = std::chrono::steady_clock::now();
+  TS3Response resp;
+  EXPECT_FALSE(f.client().PutObjectFromFile("bucket", "plan.pdf", src, resp));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(resp.Failure, s3fLocalFile);
+  EXPECT_EQ(resp.Describe(), "파일 오류 : " + src + " (전송 중에 파일이 바뀌었습니다)");
+}
+
 TEST(S3Fault, ListingFollowsTruncatedPagesWithoutNextMarker) {
   // A truncated page without NextMarker (S3 leaves it out without a delimiter):
   // the next page starts after the last name of the page, key or common prefix.
