@@ -133,8 +133,7 @@ bool TAmazonPopulator::UploadFile(const TLocalFile& localFile, const std::string
 }
 
 void TAmazonPopulator::UploadFolder(const std::string& localPath, const std::string& cloudPath) {
-  TAmazonTransferJob::Start(FStorageService, tjtUPLOAD, cloudPath, FContainer, localPath,
-                            this);
+  TAmazonTransferJob::Start(FStorageService, tjtUPLOAD, cloudPath, FContainer, localPath, this);
 }
 
 bool TAmazonPopulator::DownloadFile(const TCloudFile& cloudFile, const std::string& directory) {

@@ -97,8 +97,8 @@ size_t OnRead(char* buffer, size_t size, size_t n, void* user) {
     size_t got = std::fread(buffer, 1, want, call->upload);
     if (got == 0) {
       call->localFailed = true;
-      call->localError = std::ferror(call->upload) ? std::strerror(errno)
-                                                   : "전송 중에 파일이 바뀌었습니다";
+      call->localError =
+          std::ferror(call->upload) ? std::strerror(errno) : "전송 중에 파일이 바뀌었습니다";
       return CURL_READFUNC_ABORT;
     }
     call->bodyOffset += got;

@@ -84,14 +84,14 @@ class TAmazonTransferJob final : public TCloudTransferJob {
  public:
   // The job keeps `service` alive until it ends; `populator` (not owned) is only
   // recorded, so the populator that started the job may go away meanwhile.
-  static void Start(std::shared_ptr<TS3Client> service, TTransferJobType jobType, const std::string& fileName,
-                    const std::string& containerName, const std::string& localFilePath,
-                    TCloudPopulator* populator);
+  static void Start(std::shared_ptr<TS3Client> service, TTransferJobType jobType,
+                    const std::string& fileName, const std::string& containerName,
+                    const std::string& localFilePath, TCloudPopulator* populator);
 
  private:
-  TAmazonTransferJob(std::shared_ptr<TS3Client> service, TTransferJobType jobType, const std::string& fileName,
-                     const std::string& containerName, const std::string& localFilePath,
-                     TCloudPopulator* populator);
+  TAmazonTransferJob(std::shared_ptr<TS3Client> service, TTransferJobType jobType,
+                     const std::string& fileName, const std::string& containerName,
+                     const std::string& localFilePath, TCloudPopulator* populator);
   void Execute();
   static void Run(TAmazonTransferJob* job);
 

@@ -3,7 +3,6 @@
 // in the middle of a body, a malformed listing, a stall, nobody listening.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <set>
@@ -102,7 +101,7 @@ TEST(S3Fault, FailedDownloadsLeaveTheTargetAlone) {
   fs::create_symlink(d + "folder", d + "folderlink");
   struct TCase {
     const char* key;
-    const char* posted;   // the status text, or the start of it
+    const char* posted;    // the status text, or the start of it
     fs::file_type before;  // of the target (not following links); none: absent
   };
   const TCase cases[] = {
@@ -160,7 +159,8 @@ TEST(S3Fault, AJobOutlivesThePopulatorThatStartedIt) {
     while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "the drawing"));
   });
-  ASSERT_TRUE(f.populator->DownloadFile(TCloudFile("plan.pdf", "bucket", "", cftFile), f.dir.Path()));
+  ASSERT_TRUE(
+      f.populator->DownloadFile(TCloudFile("plan.pdf", "bucket", "", cftFile), f.dir.Path()));
   while (f.server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   f.populator.reset();
   released = true;
@@ -227,9 +227,9 @@ TEST(S3Fault, UploadsThatCannotBeSentAreReportedWithoutARequest) {
 TEST(S3Fault, AnUploadWhoseFileShrankSinceHashingFailsAtOnce) {
   // The file loses its second half between the hash pass and the sending: the
   // server would wait for the announced rest until the stall timeout.
-  TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
-    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", ""));
-  }, TS3ClientOptions{5, 30});
+  TFixture f([](int fd, const TFaultServer::TRequest&,
+                TFaultServer&) { TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "")); },
+             TS3ClientOptions{5, 30});
   const std::string src = f.dir.Write("plan.pdf", std::string(2 << 20, 'p'));
   f.server.SetOnHead([&](const TFaultServer::TRequest&) { truncate(src.c_str(), 1 << 20); });
   const auto start = std::chrono::steady_clock::now();
@@ -249,24 +249,27 @@ TEST(S3Fault, ListingFollowsTruncatedPagesWithoutNextMarker) {
     const char* marker;     // expected in the second request
   };
   const TCase cases[] = {
-      {"", "<Contents><Key>a/1</Key><Size>1</Size></Contents>"
-           "<Contents><Key>a/2</Key><Size>1</Size></Contents>",
+      {"",
+       "<Contents><Key>a/1</Key><Size>1</Size></Contents>"
+       "<Contents><Key>a/2</Key><Size>1</Size></Contents>",
        "marker=a%2F2&"},
-      {"/", "<Contents><Key>a/1</Key><Size>1</Size></Contents>"
-            "<CommonPrefixes><Prefix>a/p/</Prefix></CommonPrefixes>",
+      {"/",
+       "<Contents><Key>a/1</Key><Size>1</Size></Contents>"
+       "<CommonPrefixes><Prefix>a/p/</Prefix></CommonPrefixes>",
        "marker=a%2Fp%2F&"},
-      {"/", "<CommonPrefixes><Prefix>a/p/</Prefix></CommonPrefixes>"
-            "<CommonPrefixes><Prefix>a/q/</Prefix></CommonPrefixes>",
+      {"/",
+       "<CommonPrefixes><Prefix>a/p/</Prefix></CommonPrefixes>"
+       "<CommonPrefixes><Prefix>a/q/</Prefix></CommonPrefixes>",
        "marker=a%2Fq%2F&"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.firstPage);
     TFixture f([&](int fd, const TFaultServer::TRequest& req, TFaultServer&) {
       const bool second = req.Line().find("marker=") != std::string::npos;
-      std::string body = second ? "<ListBucketResult><IsTruncated>false</IsTruncated>"
-                                  "<Contents><Key>a/z</Key><Size>1</Size></Contents>"
-                                : std::string("<ListBucketResult><IsTruncated>true</IsTruncated>") +
-                                      c.firstPage;
+      std::string body =
+          second ? "<ListBucketResult><IsTruncated>false</IsTruncated>"
+                   "<Contents><Key>a/z</Key><Size>1</Size></Contents>"
+                 : std::string("<ListBucketResult><IsTruncated>true</IsTruncated>") + c.firstPage;
       TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", body + "</ListBucketResult>"));
     });
     TS3ListResult r;
