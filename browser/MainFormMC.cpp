@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <clocale>
 
 #include "app/Deploy.h"
@@ -91,16 +90,6 @@ QHBoxLayout* HBox(QWidget* w, int l = 0, int t = 0, int r = 0, int b = 0) {
   lay->setContentsMargins(l, t, r, b);
   lay->setSpacing(0);
   return lay;
-}
-
-// Creates the main browser in `host`. Putting the browser's view into the shown
-// window makes its native window anew, and the new one is mapped without the
-// window's state: give it back, or the window manager shows it restored.
-bool CreateBrowserIn(QWidget* form, TChromium* chromium, QWidget* host) {
-  const Qt::WindowStates state = form->windowState();
-  if (!chromium->CreateBrowser(host)) return false;
-  if (QWindow* w = form->windowHandle()) w->setWindowStates(state);
-  return true;
 }
 
 }  // namespace
@@ -244,6 +233,8 @@ void TMainForm::BuildControls() {
   CEFWindowParent1 = new QWidget(middle);
   CEFWindowParent1->setFocusPolicy(Qt::TabFocus);
   CEFWindowParent1->setObjectName("CEFWindowParent1");
+  // The window keeps one native window from its first show, browser or not.
+  PrepareBrowserHost(CEFWindowParent1);
   midLay->addWidget(CEFWindowParent1, 1);
   Splitter1 = Panel(middle);
   Splitter1->setFixedWidth(5);
@@ -333,7 +324,7 @@ void TMainForm::FormShow() {
   Chromium1->WebRTCNonproxiedUDP = STATE_DISABLED;
   if (!Chromium1->WebRTCPolicyInEffect())
     qWarning("WebRTC policy requested but the engine was started without it");
-  if (!CreateBrowserIn(this, Chromium1, CEFWindowParent1)) Timer1->start();
+  if (!Chromium1->CreateBrowser(CEFWindowParent1)) Timer1->start();
   ReadDefaultIni();
   bFinishedPDF = false;
 }
@@ -343,7 +334,7 @@ void TMainForm::Timer1Timer() {
   // Closing began before the browser existed: the window closes without one.
   if (FClosing || !CEFWindowParent1) return;
   ++FCreateRetries;
-  if (CreateBrowserIn(this, Chromium1, CEFWindowParent1))
+  if (Chromium1->CreateBrowser(CEFWindowParent1))
     qInfo("main browser created after %d retries", FCreateRetries);
   else if (!Chromium1->Initialized())
     Timer1->start();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QQuickWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineFullScreenRequest>
@@ -86,6 +87,16 @@ struct TChromium::TBrowser {
   bool reportedLoading = false;
   bool closeAsked = false;  // OnClose has been answered
 };
+
+// --- Browser host ---
+
+void PrepareBrowserHost(QWidget* host) {
+  if (!host) return;
+  auto* surface = new QQuickWidget(host);
+  surface->setObjectName(QStringLiteral("BrowserSurface"));
+  surface->setFocusPolicy(Qt::NoFocus);
+  surface->hide();
+}
 
 // --- TChromium ---
 
@@ -231,6 +242,7 @@ TChromiumPage* TChromium::CreatePopup() {
   auto* view = new TPopupView();
   view->setAttribute(Qt::WA_QuitOnClose, false);
   view->resize(800, 600);
+  PrepareBrowserHost(view);  // the page's drawing arrives after the window shows
   const int id = AddBrowser(view, false);
   view->OnCloseRequest = [this, id] { CloseBrowser(id); };
   view->show();

@@ -54,6 +54,14 @@ struct TLoadResult {
 };
 TLoadResult LoadResultFrom(int status, int domain, int code, const QString& text);
 
+// Readies `host` for a browser put into it later (CreateBrowser). The browser's
+// view draws its page through a scene-graph widget, and a window that had none
+// at its first show gets a new native window when the page's drawing arrives
+// (the window vanishes, comes back and loses its maximised state). A hidden
+// scene-graph widget in the host from the start gives the window that surface
+// from its first show on. Pop-up windows get the same.
+void PrepareBrowserHost(QWidget* host);
+
 class TChromium : public QObject {
   Q_OBJECT
  public:

@@ -2,6 +2,7 @@
 // the close protocol, the small operations and the delayed refresh.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
@@ -19,6 +20,26 @@
 #include "cloudwin/DataOpenPDF.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
+
+// The native window each window had when it was shown for the first time.
+class TFirstShownWindows : public QObject {
+ public:
+  TFirstShownWindows() { qApp->installEventFilter(this); }
+  ~TFirstShownWindows() override { qApp->removeEventFilter(this); }
+  WId Of(QWidget* w) const { return FIds.value(w, 0); }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(o);
+      if (w->isWindow() && !FIds.contains(w)) FIds.insert(w, w->winId());
+    }
+    return false;
+  }
+
+ private:
+  QHash<QWidget*, WId> FIds;
+};
 
 class TestMainForm : public QObject {
   Q_OBJECT
@@ -67,6 +88,7 @@ class TestMainForm : public QObject {
     QVERIFY(!GlobalCEFApp->GlobalContextInitialized());
     auto f = NewForm();
     QVERIFY(!f->pnNavControl->isEnabled());
+    TFirstShownWindows shown;
     f->showMaximized();
     QCOMPARE(f->Timer1->interval(), 300);
     QCOMPARE(f->PanelStatusM->text(), QString("KX5Brower 초기화 중... 잠시만"));
@@ -82,6 +104,10 @@ class TestMainForm : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(f->pnNavControl->isEnabled(), 20000);
     QVERIFY(!f->Timer1->isActive());
     QVERIFY(f->Chromium1->Initialized());
+    // The browser went into the window the user already saw: same native window.
+    QVERIFY(shown.Of(f.get()));
+    QCOMPARE(f->winId(), shown.Of(f.get()));
+    QVERIFY(f->windowState() & Qt::WindowMaximized);
     QWebEngineView* view = f->Chromium1->BrowserView(f->Chromium1->BrowserId());
     QCOMPARE(view->parentWidget(), f->CEFWindowParent1);
     QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QString("Start"), 20000);
@@ -214,6 +240,7 @@ class TestMainForm : public QObject {
     auto f = NewForm();
     qputenv("VORNEX7_START_URL", server.Url("/start").toUtf8());
     QFile::remove(QString::fromStdString(DefaultIniPath()));
+    TFirstShownWindows shown;
     ShowAndWait(*f);
     QTRY_COMPARE_WITH_TIMEOUT(f->Chromium1->BrowserCount(), 2, 10000);
     const int main = f->Chromium1->BrowserId();
@@ -223,6 +250,11 @@ class TestMainForm : public QObject {
     QWidget* popupWindow = f->Chromium1->BrowserWindow(popup);
     QTRY_VERIFY(!popupWindow->windowIcon().isNull());
     QVERIFY(popupWindow->windowIcon().cacheKey() == f->windowIcon().cacheKey());
+    // The pop-up shows its page in the window it first showed.
+    QTRY_COMPARE_WITH_TIMEOUT(f->Chromium1->BrowserView(popup)->page()->title(), QString("Popup"),
+                              10000);
+    QVERIFY(shown.Of(popupWindow));
+    QCOMPARE(popupWindow->winId(), shown.Of(popupWindow));
 
     // Count the close questions the engine asks.
     int closeAsked = 0, browsersLeftAtClose = -1;

@@ -146,11 +146,11 @@ class TestProgram : public QObject {
     }
 
     QFile::remove(appDir + "/Default.ini");
-    // The window's X window is made anew once the browser is in it: look it up again.
-    const unsigned long shown = WaitWindow(*p, "KX5Browser (스캔 전용 웹브라우저)");
-    QVERIFY(XSendClose(shown));
-    QTRY_VERIFY_WITH_TIMEOUT(!Viewable(*p, shown), 2000);  // hidden at once
-    QVERIFY(XSendClose(shown));                            // a second request changes nothing
+    // The window first shown holds the browser now: the same X window, still shown.
+    QVERIFY(Viewable(*p, win));
+    QVERIFY(XSendClose(win));
+    QTRY_VERIFY_WITH_TIMEOUT(!Viewable(*p, win), 2000);  // hidden at once
+    QVERIFY(XSendClose(win));                            // a second request changes nothing
     QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
     QCOMPARE(p->exitCode(), 0);

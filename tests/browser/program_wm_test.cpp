@@ -1,7 +1,8 @@
 // The program under a real window manager, on an X server of the test's own: a
 // copy of the executable in a folder of its own, started from another working
 // folder, its page served on loopback. The window is maximised to the work area
-// and titled; each way of closing it (the frame's close button, the window
+// and titled, and keeps the native window it was first shown with when the
+// browser arrives; each way of closing it (the frame's close button, the window
 // manager's close, the exit button, two requests at once) hides it at once, ends
 // the process with code 0 and leaves the settings file written.
 #include <QDir>
@@ -201,19 +202,20 @@ class TestProgramWm : public QObject {
   }
 
   // Starts the program and waits until its browser shows the start page in the
-  // top-level window; returns that window.
-  Window StartShown(std::unique_ptr<QProcess>& p) {
+  // top-level window; returns that window, and in `first` the window first shown.
+  Window StartShown(std::unique_ptr<QProcess>& p, Window& first) {
     QFile::remove(appDir + "/debug.log");
     QFile::remove(appDir + "/Default.ini");
     p = Start();
+    first = 0;
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 40000 && p->state() != QProcess::NotRunning) {
+      const Window w = x.ClientOf(p->processId(), QString::fromUtf8(kCaption));
+      if (!first) first = w;
       const QString log = ReadAll(appDir + "/debug.log");
-      if (log.contains("top bar enabled") && log.contains("start page ran"))
-        // The window is made anew once the browser is in it: the shown one counts.
-        if (Window w = x.ClientOf(p->processId(), QString::fromUtf8(kCaption))) return w;
-      QTest::qWait(50);
+      if (w && log.contains("top bar enabled") && log.contains("start page ran")) return w;
+      QTest::qWait(20);
     }
     return 0;
   }
@@ -280,8 +282,11 @@ class TestProgramWm : public QObject {
         p->waitForFinished(5000);
       }
     });
-    const Window win = StartShown(p);
+    Window first = 0;
+    const Window win = StartShown(p, first);
     QVERIFY(win);
+    // The browser went into the window first shown: no new window, no flicker.
+    QCOMPARE(Hex(win), Hex(first));
 
     // Maximised by the manager: its frame covers the work area.
     const QRect work = x.WorkArea();
