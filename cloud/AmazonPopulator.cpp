@@ -81,7 +81,8 @@ bool TAmazonPopulator::GetFiles(const std::string& container, const std::string&
     return false;
   }
   for (std::string p : list.CommonPrefixes) {
-    p.erase(0, std::min(path.size(), p.size()));
+    if (!p.starts_with(path)) continue;  // not of this level: a faulty answer
+    p.erase(0, path.size());
     if (!p.empty() && p.back() == '/') p.pop_back();
     if (!files->Add(p, std::make_shared<TCloudFile>(p, container, path, cftFolder))) {
       Fail(DuplicatesNotAllowed);
@@ -91,8 +92,12 @@ bool TAmazonPopulator::GetFiles(const std::string& container, const std::string&
   for (const TS3Object& o : list.Objects) {
     const std::string& k = o.Key;
     if (k == "folder.txt" || o.Size <= 0 || k.ends_with("_$folder$")) continue;
-    std::string name = k.substr(std::min(path.size(), k.size()));
-    if (name.empty()) continue;
+    if (!k.starts_with(path)) continue;
+    std::string name = k.substr(path.size());
+    // A file's name becomes a local file name on download: one name only, so
+    // nothing from the listing writes outside the chosen folder.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+      continue;
     auto entry = std::make_shared<TCloudFile>(name, container, path, cftFile);
     entry->FileSize = o.Size;
     if (!files->Add(name, entry)) {

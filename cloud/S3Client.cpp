@@ -230,6 +230,8 @@ bool Perform(TS3Client::TImpl& impl, const std::string& protocol, const std::str
   call.curl = c;
   char errbuf[CURL_ERROR_SIZE] = "";
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  // The path goes out as signed: "." and ".." are parts of a key, not steps.
+  curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);

@@ -201,6 +201,33 @@ TEST(S3Fault, MalformedListingsAndADeadServerAreReported) {
   EXPECT_TRUE(f.notice.Posted()[0].starts_with("연결 오류 : "));
 }
 
+TEST(S3Fault, ListedNamesStayInsideTheirLevel) {
+  // A faulty or hostile answer: names of another level, and names that would
+  // step out of the download folder, are not listed.
+  TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
+    TFaultServer::Send(
+        fd, TFaultServer::Answer(
+                200, "OK",
+                "<ListBucketResult><IsTruncated>false</IsTruncated>"
+                "<Contents><Key>p/good.pdf</Key><Size>1</Size></Contents>"
+                "<Contents><Key>p/../../evil.pdf</Key><Size>1</Size></Contents>"
+                "<Contents><Key>p/sub/deep.pdf</Key><Size>1</Size></Contents>"
+                "<Contents><Key>p/..</Key><Size>1</Size></Contents>"
+                "<Contents><Key>q/other.pdf</Key><Size>1</Size></Contents>"
+                "<Contents><Key>x</Key><Size>1</Size></Contents>"
+                "<CommonPrefixes><Prefix>p/s/</Prefix></CommonPrefixes>"
+                "<CommonPrefixes><Prefix>q/r/</Prefix></CommonPrefixes>"
+                "</ListBucketResult>"));
+  });
+  TCloudFilesPtr files;
+  f.populator->SetPath("bucket", "p", files);
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files->Count(), 2u);
+  EXPECT_NE(files->Find("good.pdf"), nullptr);
+  ASSERT_NE(files->Find("s"), nullptr);
+  EXPECT_EQ(files->Find("s")->FileType, cftFolder);
+}
+
 TEST(S3Fault, UploadsThatCannotBeSentAreReportedWithoutARequest) {
   TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
     TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", ""));
@@ -292,8 +319,11 @@ TEST(S3Fault, RequestsCarryTheirHeaders) {
   TS3Response resp;
   ASSERT_TRUE(f.client().PutObjectFromFile("bucket", "u/a b+%.pdf", empty, resp));
   ASSERT_TRUE(f.client().CreateBucket("newbucket", resp));
+  f.client().DeleteObject("bucket", "d/../x/./y.pdf", resp);
   auto reqs = f.server.Requests();
-  ASSERT_EQ(reqs.size(), 2u);
+  ASSERT_EQ(reqs.size(), 3u);
+  // Dot segments are parts of the key: sent as signed, never resolved.
+  EXPECT_EQ(reqs[2].Line(), "DELETE /d/../x/./y.pdf HTTP/1.1");
 
   const auto& put = reqs[0];
   EXPECT_EQ(put.Line(), "PUT /u/a%20b%2B%25.pdf HTTP/1.1");
