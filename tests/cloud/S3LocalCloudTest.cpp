@@ -70,7 +70,7 @@ TEST_F(S3LocalCloud, KeysWithAwkwardCharactersRoundTrip) {
       "a b.pdf",     "\xEB\x8F\x84\xEB\xA9\xB4 1.kx5",  // 도면 1.kx5
       "plus+sign",   "100%20done",
       "x=1&y=2",     "~tilde~",
-      "dir//double", "deep/er/path/file.mmo",
+      "dir//double", "deep/er/path/file.mmo", "dots/./and/../steps",
   };
   for (const auto& k : keys) Put(k, "body of " + k);
   std::vector<std::string> listed = Keys();
