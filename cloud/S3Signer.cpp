@@ -42,7 +42,10 @@ std::string UriEncode(const std::string& s, bool keepSlash) {
   std::string out;
   out.reserve(s.size() * 3);
   for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' ||
+    // ASCII letters and digits only: std::isalnum follows the locale, and in a
+    // single-byte one it takes the bytes of a UTF-8 name for letters.
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (alnum || c == '-' || c == '_' || c == '.' || c == '~' ||
         (keepSlash && c == '/')) {
       out.push_back(static_cast<char>(c));
     } else {

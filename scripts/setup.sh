@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool imagemagick poppler-utils libx11-dev
   openbox wmctrl
   fonts-noto-cjk fonts-dejavu-core
-  libnss3-tools openssl curl
+  libnss3-tools openssl curl locales
   python3 python3-swift memcached
 )
 
