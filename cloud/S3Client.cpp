@@ -190,6 +190,7 @@ TS3Client::TS3Client(const TAmazonConnectionInfo* conn, TS3ClientOptions options
       FEndpoint(conn->StorageEndpoint),
       FRegion(conn->Region()),
       FProtocol(conn->Protocol),
+      FAccessKey(conn->AccountName()),
       FSecret(conn->AccountKey()),
       FOptions(options),
       FImpl(std::make_unique<TImpl>()) {
@@ -278,10 +279,10 @@ bool Perform(TS3Client::TImpl& impl, const std::string& protocol, const std::str
   return status == call.successStatus;
 }
 
-S3Sign::TCredentials Credentials(const TAmazonConnectionInfo* conn, const std::string& secret,
+S3Sign::TCredentials Credentials(const std::string& accessKey, const std::string& secret,
                                  const std::string& region) {
   S3Sign::TCredentials cred;
-  cred.accessKey = conn->AccountName();
+  cred.accessKey = accessKey;
   cred.secretKey = secret;
   cred.region = region;
   return cred;
@@ -290,7 +291,7 @@ S3Sign::TCredentials Credentials(const TAmazonConnectionInfo* conn, const std::s
 }  // namespace
 
 #define S3_PERFORM(call, resp) \
-  Perform(*FImpl, FProtocol, FEndpoint, Credentials(FConn, FSecret, FRegion), FOptions, call, resp)
+  Perform(*FImpl, FProtocol, FEndpoint, Credentials(FAccessKey, FSecret, FRegion), FOptions, call, resp)
 
 bool TS3Client::ListBuckets(std::vector<std::string>& names, TS3Response& resp) {
   TCall call;

@@ -42,7 +42,8 @@ struct TS3ClientOptions {
 
 class TS3Client {
  public:
-  // Reads the account key now; the account name at each request.
+  // Reads the account (name and key) now: a job may outlive the settings object,
+  // and a request is never signed with one account's name and another's key.
   explicit TS3Client(const TAmazonConnectionInfo* conn, TS3ClientOptions options = {});
   ~TS3Client();
   TS3Client(const TS3Client&) = delete;
@@ -85,7 +86,7 @@ class TS3Client {
 
  private:
   const TAmazonConnectionInfo* FConn;
-  std::string FEndpoint, FRegion, FProtocol, FSecret;
+  std::string FEndpoint, FRegion, FProtocol, FAccessKey, FSecret;
   TS3ClientOptions FOptions;
   std::unique_ptr<TImpl> FImpl;
 

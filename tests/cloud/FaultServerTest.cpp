@@ -319,11 +319,15 @@ TEST(S3Fault, RequestsCarryTheirHeaders) {
   TS3Response resp;
   ASSERT_TRUE(f.client().PutObjectFromFile("bucket", "u/a b+%.pdf", empty, resp));
   ASSERT_TRUE(f.client().CreateBucket("newbucket", resp));
+  // The settings change under a client: it keeps signing with its own pair.
+  f.settings.SetAccount("AKIDOTHERACCOUNT0000", "other-secret");
   f.client().DeleteObject("bucket", "d/../x/./y.pdf", resp);
   auto reqs = f.server.Requests();
   ASSERT_EQ(reqs.size(), 3u);
   // Dot segments are parts of the key: sent as signed, never resolved.
   EXPECT_EQ(reqs[2].Line(), "DELETE /d/../x/./y.pdf HTTP/1.1");
+  EXPECT_TRUE(reqs[2].Header("authorization").starts_with(
+      "AWS4-HMAC-SHA256 Credential=QF3NZ8RWT2XKM5DLYP7C/"));
 
   const auto& put = reqs[0];
   EXPECT_EQ(put.Line(), "PUT /u/a%20b%2B%25.pdf HTTP/1.1");
