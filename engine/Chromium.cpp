@@ -47,11 +47,13 @@ class TChromiumPage : public QWebEnginePage {
  public:
   TChromiumPage(TChromium* owner, QWebEngineProfile* profile, QObject* parent)
       : QWebEnginePage(profile, parent), FOwner(owner) {}
+  int FId = 0;  // the browser this page belongs to
 
  protected:
   QWebEnginePage* createWindow(WebWindowType) override {
     return FOwner ? FOwner->CreatePopup() : nullptr;
   }
+  bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
 
  private:
   QPointer<TChromium> FOwner;
@@ -85,8 +87,33 @@ struct TChromium::TBrowser {
   bool canGoForward = false;
   bool stateReported = false;
   bool reportedLoading = false;
-  bool closeAsked = false;  // OnClose has been answered
+  bool closeAsked = false;    // OnClose has been answered
+  bool leaveUnasked = false;  // closing with every browser: the page's leave question is not asked
+  // The user kept the page once. The engine answers no later close request of that
+  // page, so the next close goes ahead without one.
+  bool leaveDeclined = false;
 };
+
+// A closing browser whose page asks before it is left (its unload handler). The
+// engine waits for the answer; "no" keeps the page, and no close follows. When
+// every browser closes (the program ends) the page goes without asking; a single
+// close asks the user, and after "no" the browser is open again and can be closed
+// later.
+bool TChromiumPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
+  TChromium::TBrowser* b = FOwner ? FOwner->Find(FId) : nullptr;
+  if (!b || !b->closing || b->closeAsked)
+    return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+  if (b->leaveUnasked) return true;
+  const int id = FId;
+  const bool leave = QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+  b = FOwner ? FOwner->Find(id) : nullptr;
+  if (!leave && b && !b->closeAsked) {
+    if (b->leaveUnasked) return true;  // every browser began closing meanwhile
+    b->closing = false;
+    b->leaveDeclined = true;
+  }
+  return leave;
+}
 
 // --- Browser host ---
 
@@ -175,6 +202,7 @@ int TChromium::AddBrowser(QWebEngineView* view, bool isMain) {
   b->isMain = isMain;
   b->view = view;
   auto* page = new TChromiumPage(this, FProfile, view);
+  page->FId = id;
   b->page = page;
   view->setPage(page);
   FBrowsers[id] = std::move(b);
@@ -256,7 +284,10 @@ void TChromium::CloseAllBrowsers() {
   // Pop-ups first, so that none outlives the main browser.
   QList<int> ids = BrowserIds();
   std::stable_partition(ids.begin(), ids.end(), [this](int id) { return id != FMainId; });
-  for (int id : ids) CloseBrowser(id);
+  for (int id : ids) {
+    if (TBrowser* b = Find(id)) b->leaveUnasked = true;
+    CloseBrowser(id);
+  }
 }
 
 void TChromium::CloseBrowser(int browser) {
@@ -265,7 +296,7 @@ void TChromium::CloseBrowser(int browser) {
   b->closing = true;
   // The page runs its unload handlers and answers with windowCloseRequested.
   if (b->page && b->page->lifecycleState() == QWebEnginePage::LifecycleState::Active &&
-      b->page->renderProcessPid() > 0) {
+      b->page->renderProcessPid() > 0 && !b->leaveDeclined) {
     b->page->triggerAction(QWebEnginePage::RequestClose);
   } else {
     QTimer::singleShot(0, this, [this, browser] { BrowserCloseRequested(browser); });
@@ -283,6 +314,7 @@ void TChromium::BrowserCloseRequested(int browser) {
   if (!b) return;
   if (action == cbaCancel) {
     b->closing = false;
+    b->leaveUnasked = false;
     return;
   }
   b->closeAsked = true;

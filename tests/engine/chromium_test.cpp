@@ -2,7 +2,9 @@
 // the page events, load errors with the engine's codes, pop-ups and closing.
 #include "engine/Chromium.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineLoadingInfo>
@@ -121,6 +123,10 @@ class TestChromium : public QObject {
     server.Pages["/opener2"] =
         "<html><head><script>window.open('/selfclose','q','width=300,height=200')</script>"
         "</head><body>opener</body></html>";
+    server.Pages["/leave"] =
+        "<html><head><title>Leave</title><script>onbeforeunload=function(e){"
+        "e.preventDefault();e.returnValue='';}</script></head>"
+        "<body style='margin:0;height:500px'>unsaved</body></html>";
     QVERIFY(server.isListening());
   }
 
@@ -340,6 +346,48 @@ class TestChromium : public QObject {
     rec.mainAction = cbaClose;
     chromium->CloseAllBrowsers();
     QTRY_COMPARE(chromium->BrowserCount(), 0);
+  }
+
+  // A page that asks before it is left (and has been clicked, so the engine asks).
+  // Closing every browser (the program ends) does not wait on the question; a single
+  // close answered "no" keeps the browser usable, and it can still be closed.
+  void pageThatAsksBeforeLeaving() {
+    int asked = 0;
+    QTimer answer;  // the user answers every question with "no"
+    connect(&answer, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible()) continue;
+        ++asked;
+        if (QAbstractButton* no = box->button(QMessageBox::No))
+          no->click();
+        else
+          box->reject();
+      }
+    });
+    answer.start(100);
+    auto startClicked = [this] {
+      Start(server.Url("/leave"));
+      QWidget* proxy = chromium->BrowserView(chromium->BrowserId())->focusProxy();
+      QTest::mouseClick(proxy, Qt::LeftButton, {}, QPoint(40, 40));
+      QTest::qWait(300);
+    };
+
+    startClicked();
+    chromium->CloseAllBrowsers();
+    QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 0, 10000);
+    QCOMPARE(asked, 0);
+    Stop();
+
+    startClicked();
+    const int main = chromium->BrowserId();
+    chromium->CloseBrowser(main);
+    QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 10000);
+    QTRY_VERIFY(chromium->Initialized());
+    QCOMPARE(rec.Count("close", main), 0);
+    chromium->CloseAllBrowsers();
+    QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 0, 10000);
+    QCOMPARE(asked, 1);
   }
 };
 
