@@ -1,5 +1,8 @@
 #include "platform/Ini.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -131,7 +134,14 @@ bool IniWriteString(const std::string& fileName, const std::string& section, con
   std::lock_guard lock(gIniLock);
   std::string data;
   TIniText t;
-  if (ReadWholeFile(fileName, data)) t = Parse(std::move(data));
+  if (ReadWholeFile(fileName, data)) {
+    t = Parse(std::move(data));
+  } else {
+    // Only a missing file starts empty: rewriting a file we could not read
+    // would throw away every other setting in it.
+    struct stat st;
+    if (lstat(fileName.c_str(), &st) == 0 || errno != ENOENT) return false;
+  }
   const std::string line = k + "=" + value;
 
   long s = FindSection(t, sec);

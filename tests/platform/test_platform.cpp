@@ -130,6 +130,35 @@ TEST(Ini, WriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries[0].Name, "Default.ini");
 }
 
+// A settings file that exists but cannot be read is never rewritten from
+// scratch: that would lose every key but the one written. Root reads any file,
+// so the write runs in a child that has dropped to another user.
+TEST(Ini, AnUnreadableFileIsLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
+  TTempFolder tmp;
+  const std::string ini = tmp / "Default.ini";
+  ASSERT_TRUE(IniWriteString(ini, "LOGIN", "eWebserverUserID", "OM9Z"));
+  ASSERT_EQ(chmod(tmp.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(ini.c_str(), 0222), 0);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+        setresuid(65534, 65534, 65534) != 0)
+      _exit(64);
+    if (access(ini.c_str(), R_OK) == 0) _exit(66);
+    _exit(IniWriteString(ini, "CONFIG", "r207ePerspectEyeHgt", "") ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 64) GTEST_SKIP() << "cannot change to another user here";
+  if (WEXITSTATUS(status) == 66) GTEST_SKIP() << "the file stayed readable";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write into an unreadable file was accepted";
+  EXPECT_EQ(IniReadString(ini, "LOGIN", "eWebserverUserID"), "OM9Z");
+}
+
 TEST(Ini, RefusesWhatCannotBeStoredOnOneLine) {
   TTempFolder tmp;
   const std::string ini = tmp / "Default.ini";
