@@ -30,7 +30,8 @@ QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
 bool OpenDocument(const QString& path) {
   if (!QFileInfo::exists(path)) return false;
   // Detached, so the viewer outlives a wait of ours and never blocks the UI.
-  return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+  // Always an absolute path: a name starting with "-" must not read as an option.
+  return QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
 }
 
 }  // namespace Dialogs
