@@ -11,15 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/browser/ProgramCopy.h"
 #include "tests/browser/XWindows.h"
 #include "tests/engine/TestServer.h"
 
 namespace {
-
-QString ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 // Every process whose parent chain leads to `pid`.
 QList<int> Descendants(int pid) {
@@ -44,16 +40,6 @@ QList<int> Descendants(int pid) {
   return out;
 }
 
-QList<int> ProcessesRunning(const QString& exe) {
-  QList<int> out;
-  for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
-    bool ok;
-    const int p = e.toInt(&ok);
-    if (ok && QFile::symLinkTarget("/proc/" + e + "/exe") == exe) out << p;
-  }
-  return out;
-}
-
 }  // namespace
 
 class TestProgram : public QObject {
@@ -62,20 +48,11 @@ class TestProgram : public QObject {
  private:
   TTestServer server;
   QTemporaryDir tmp;
-  QString appDir, exe, cwd;
+  TProgramCopy program;
 
   // Starts the program; `env` is added to the environment.
   std::unique_ptr<QProcess> Start(const QStringList& env = {}) {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.remove("QTWEBENGINE_DISABLE_SANDBOX");  // the program sets what it needs itself
-    e.insert("VORNEX7_START_URL", server.Url("/start"));
-    for (const QString& kv : env) e.insert(kv.section('=', 0, 0), kv.section('=', 1));
-    p->setProcessEnvironment(e);
-    p->setWorkingDirectory(cwd);
-    p->setProcessChannelMode(QProcess::ForwardedChannels);
-    p->start(exe, {});
-    return p;
+    return program.Start(server.Url("/start"), env);
   }
 
   // The first viewable window of `p` whose title starts with `prefix`.
@@ -103,33 +80,29 @@ class TestProgram : public QObject {
         "<body><h1>Start</h1></body></html>";
     QVERIFY(server.isListening());
     QVERIFY(tmp.isValid());
-    appDir = tmp.filePath("app");
-    cwd = tmp.filePath("elsewhere");
-    QVERIFY(QDir().mkpath(appDir) && QDir().mkpath(cwd));
-    exe = appDir + "/Vornex7";
-    QVERIFY(QFile::copy(QStringLiteral(VX_PROGRAM), exe));
+    QVERIFY(program.Prepare(tmp.path(), QStringLiteral(VX_PROGRAM)));
   }
 
   void runAndCloseByTheWindowManager() {
-    QDir().mkpath(appDir + "/cache/old");
-    QFile stale(appDir + "/cache/old/stale.txt");
+    QDir().mkpath(program.appDir + "/cache/old");
+    QFile stale(program.appDir + "/cache/old/stale.txt");
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.close();
 
     auto p = Start();
     const unsigned long win = WaitWindow(*p, "KX5Browser");
     QVERIFY(win);
-    QTRY_VERIFY_WITH_TIMEOUT(ReadAll(appDir + "/debug.log").contains("start page ran"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadAll(program.appDir + "/debug.log").contains("start page ran"), 30000);
 
     // Folders next to the executable, never in the working folder.
-    QVERIFY(QFileInfo(appDir + "/Download").isDir());
-    QVERIFY(QFileInfo(appDir + "/cache").isDir());
-    QVERIFY(!QFile::exists(appDir + "/cache/old/stale.txt"));
-    QVERIFY(QDir(cwd).isEmpty());
+    QVERIFY(QFileInfo(program.appDir + "/Download").isDir());
+    QVERIFY(QFileInfo(program.appDir + "/cache").isDir());
+    QVERIFY(!QFile::exists(program.appDir + "/cache/old/stale.txt"));
+    QVERIFY(QDir(program.cwd).isEmpty());
 
     // The log holds the engine's lines (the page's console) and the program's;
     // the first show could not create the browser yet and retried.
-    const QString log = ReadAll(appDir + "/debug.log");
+    const QString log = ReadAll(program.appDir + "/debug.log");
     QVERIFY(log.contains(":INFO:CONSOLE("));
     QVERIFY(log.contains("Vornex7] main browser created after"));
     QVERIFY(!log.contains("created after 0 retries"));
@@ -140,12 +113,12 @@ class TestProgram : public QObject {
     const QList<int> children = Descendants(int(p->processId()));
     QVERIFY(children.size() >= 2);
     for (int c : children) {
-      QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(c)), exe);
+      QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(c)), program.exe);
       QVERIFY(ReadAll(QStringLiteral("/proc/%1/cmdline").arg(c)).contains("--type="));
       QVERIFY(XWindowsOfProcess(c).empty());  // sub-processes show nothing
     }
 
-    QFile::remove(appDir + "/Default.ini");
+    QFile::remove(program.appDir + "/Default.ini");
     // The window first shown holds the browser now: the same X window, still shown.
     QVERIFY(Viewable(*p, win));
     QVERIFY(XSendClose(win));
@@ -154,11 +127,11 @@ class TestProgram : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
     QCOMPARE(p->exitCode(), 0);
-    const QString ini = ReadAll(appDir + "/Default.ini");
+    const QString ini = ReadAll(program.appDir + "/Default.ini");
     QVERIFY2(ini.contains("[CONFIG]") &&
                  ini.contains(QRegularExpression("r207ePerspectEyeHgt=\\s*(\\n|$)")),
              qPrintable(ini));
-    QTRY_COMPARE(ProcessesRunning(exe), QList<int>());
+    QTRY_COMPARE(ProcessesRunning(program.exe), QList<int>());
   }
 
   void closeRightAfterStart() {
@@ -169,22 +142,22 @@ class TestProgram : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
     QCOMPARE(p->exitCode(), 0);
-    QTRY_COMPARE(ProcessesRunning(exe), QList<int>());
+    QTRY_COMPARE(ProcessesRunning(program.exe), QList<int>());
   }
 
   void missingEngineFilesEndTheProgram() {
-    QDir(appDir + "/Download").removeRecursively();
+    QDir(program.appDir + "/Download").removeRecursively();
     QTemporaryDir empty;
     auto p = Start({"QTWEBENGINE_RESOURCES_PATH=" + empty.path()});
     const unsigned long box = WaitWindow(*p, "Vornex7");
     QVERIFY(box);
     for (const TXWindow& w : XWindowsOfProcess(p->processId()))
       QVERIFY(!QString::fromStdString(w.title).startsWith("KX5Browser"));
-    QVERIFY(ReadAll(appDir + "/debug.log").contains(empty.path() + "/qtwebengine_resources.pak"));
+    QVERIFY(ReadAll(program.appDir + "/debug.log").contains(empty.path() + "/qtwebengine_resources.pak"));
     QVERIFY(XSendClose(box));
     QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
     QVERIFY(p->exitCode() != 0);
-    QVERIFY(!QFileInfo(appDir + "/Download").exists());  // no window was created
+    QVERIFY(!QFileInfo(program.appDir + "/Download").exists());  // no window was created
   }
 };
 

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/browser/ProgramCopy.h"
 #include "tests/engine/TestServer.h"
 
 // After Qt: Xlib's macros clash with Qt's names.
@@ -24,21 +25,6 @@
 namespace {
 
 const char kCaption[] = "KX5Browser (스캔 전용 웹브라우저)";
-
-QString ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-QList<int> ProcessesRunning(const QString& exe) {
-  QList<int> out;
-  for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
-    bool ok;
-    const int p = e.toInt(&ok);
-    if (ok && QFile::symLinkTarget("/proc/" + e + "/exe") == exe) out << p;
-  }
-  return out;
-}
 
 // Windows come and go while we look: errors about vanished windows are expected.
 int IgnoreErrors(Display*, XErrorEvent*) {
@@ -185,27 +171,17 @@ class TestProgramWm : public QObject {
  private:
   TTestServer server;
   QTemporaryDir tmp;
-  QString appDir, exe, cwd;
+  TProgramCopy program;
   QProcess xserver, manager;
   TXView x;
 
-  std::unique_ptr<QProcess> Start() {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.remove("QTWEBENGINE_DISABLE_SANDBOX");  // the program sets what it needs itself
-    e.insert("VORNEX7_START_URL", server.Url("/start"));
-    p->setProcessEnvironment(e);
-    p->setWorkingDirectory(cwd);
-    p->setProcessChannelMode(QProcess::ForwardedChannels);
-    p->start(exe, {});
-    return p;
-  }
+  std::unique_ptr<QProcess> Start() { return program.Start(server.Url("/start")); }
 
   // Starts the program and waits until its browser shows the start page in the
   // top-level window; returns that window, and in `first` the window first shown.
   Window StartShown(std::unique_ptr<QProcess>& p, Window& first) {
-    QFile::remove(appDir + "/debug.log");
-    QFile::remove(appDir + "/Default.ini");
+    QFile::remove(program.appDir + "/debug.log");
+    QFile::remove(program.appDir + "/Default.ini");
     p = Start();
     first = 0;
     QElapsedTimer t;
@@ -213,7 +189,7 @@ class TestProgramWm : public QObject {
     while (t.elapsed() < 40000 && p->state() != QProcess::NotRunning) {
       const Window w = x.ClientOf(p->processId(), QString::fromUtf8(kCaption));
       if (!first) first = w;
-      const QString log = ReadAll(appDir + "/debug.log");
+      const QString log = ReadAll(program.appDir + "/debug.log");
       if (w && log.contains("top bar enabled") && log.contains("start page ran")) return w;
       QTest::qWait(20);
     }
@@ -249,11 +225,7 @@ class TestProgramWm : public QObject {
         "<html><head><title>Start</title><script>console.log('start page ran')</script></head>"
         "<body style='background:#e8f0ff'><h1>Start</h1></body></html>";
     QVERIFY(server.isListening());
-    appDir = tmp.filePath("app");
-    cwd = tmp.filePath("elsewhere");
-    QVERIFY(QDir().mkpath(appDir) && QDir().mkpath(cwd));
-    exe = appDir + "/Vornex7";
-    QVERIFY(QFile::copy(QStringLiteral(VX_PROGRAM), exe));
+    QVERIFY(program.Prepare(tmp.path(), QStringLiteral(VX_PROGRAM)));
   }
 
   void cleanupTestCase() {
@@ -294,7 +266,7 @@ class TestProgramWm : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(x.Maximised(win) && x.FrameRect(win) == work, 10000);
     const QString title = x.Title(win);
     QVERIFY2(title.startsWith(QString::fromUtf8(kCaption) + " - Start"), qPrintable(title));
-    QVERIFY(QDir(cwd).isEmpty());
+    QVERIFY(QDir(program.cwd).isEmpty());
 
     const QByteArray shot = qgetenv("VX_WM_SCREENSHOT");
     if (!shot.isEmpty() && how == "frame")
@@ -329,11 +301,11 @@ class TestProgramWm : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
     QCOMPARE(p->exitCode(), 0);
-    const QString ini = ReadAll(appDir + "/Default.ini");
+    const QString ini = ReadAll(program.appDir + "/Default.ini");
     QVERIFY2(ini.contains("[CONFIG]") &&
                  ini.contains(QRegularExpression("r207ePerspectEyeHgt=\\s*(\\n|$)")),
              qPrintable(ini));
-    QTRY_COMPARE(ProcessesRunning(exe), QList<int>());
+    QTRY_COMPARE(ProcessesRunning(program.exe), QList<int>());
   }
 };
 

@@ -1,0 +1,55 @@
+#pragma once
+// The program as a user has it: a copy of the executable in a folder of its own,
+// started from another working folder with its start page on loopback. Shared by
+// the tests that run the real program.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+inline QString ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The processes whose executable is `exe`.
+inline QList<int> ProcessesRunning(const QString& exe) {
+  QList<int> out;
+  for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
+    bool ok;
+    const int p = e.toInt(&ok);
+    if (ok && QFile::symLinkTarget("/proc/" + e + "/exe") == exe) out << p;
+  }
+  return out;
+}
+
+struct TProgramCopy {
+  QString appDir, exe, cwd;
+
+  // Copies `program` into `root`/app; the working folder is `root`/elsewhere.
+  bool Prepare(const QString& root, const QString& program) {
+    appDir = root + "/app";
+    cwd = root + "/elsewhere";
+    exe = appDir + "/Vornex7";
+    return QDir().mkpath(appDir) && QDir().mkpath(cwd) && QFile::copy(program, exe);
+  }
+
+  // Starts the copy with `startUrl` as its start page; `env` ("NAME=value") is
+  // added to the environment.
+  std::unique_ptr<QProcess> Start(const QString& startUrl, const QStringList& env = {}) const {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove("QTWEBENGINE_DISABLE_SANDBOX");  // the program sets what it needs itself
+    e.insert("VORNEX7_START_URL", startUrl);
+    for (const QString& kv : env) e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    p->setProcessEnvironment(e);
+    p->setWorkingDirectory(cwd);
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(exe, {});
+    return p;
+  }
+};
