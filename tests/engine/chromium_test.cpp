@@ -95,6 +95,13 @@ class TestChromium : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(rec.Count("loading") > 0 && !rec.Last("loading")->a, 20000);
   }
 
+  // The browser that is not the main one (the page's pop-up), 0 if none.
+  int PopupId() const {
+    for (int id : chromium->BrowserIds())
+      if (id != chromium->BrowserId()) return id;
+    return 0;
+  }
+
   void Stop() {
     if (chromium) {
       chromium->CloseAllBrowsers();
@@ -279,9 +286,7 @@ class TestChromium : public QObject {
     Start(server.Url("/opener"));
     const int main = chromium->BrowserId();
     QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 2, 10000);
-    int popup = 0;
-    for (int id : chromium->BrowserIds())
-      if (id != main) popup = id;
+    const int popup = PopupId();
     QTRY_COMPARE(rec.Count("created", popup), 1);
     QVERIFY(!chromium->IsSameBrowser(popup));
     QWidget* win = chromium->BrowserWindow(popup);
@@ -302,11 +307,8 @@ class TestChromium : public QObject {
 
   void popupClosedByItsWindow() {
     Start(server.Url("/opener"));
-    const int main = chromium->BrowserId();
     QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 2, 10000);
-    int popup = 0;
-    for (int id : chromium->BrowserIds())
-      if (id != main) popup = id;
+    const int popup = PopupId();
     chromium->BrowserWindow(popup)->close();  // the window frame's close button
     QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 1, 10000);
     QCOMPARE(rec.Count("close", popup), 1);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/ExclusiveOpen.h"
@@ -27,6 +28,24 @@ std::string ReadText(const std::string& path) {
   std::string s;
   ReadWholeFile(path, s);
   return s;
+}
+
+// Root reads and leases any file, so checks of what another user may do run in
+// a child that has dropped to user nobody. Returns the child's exit code: the
+// value of `body`, 64 when the user could not be changed, -1 when the child
+// could not run or did not exit.
+int RunAsNobody(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+        setresuid(65534, 65534, 65534) != 0)
+      _exit(64);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 // --- INI file ---
@@ -141,21 +160,14 @@ TEST(Ini, AnUnreadableFileIsLeftAlone) {
   ASSERT_EQ(chmod(tmp.Path().c_str(), 0777), 0);
   ASSERT_EQ(chmod(ini.c_str(), 0222), 0);
 
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-        setresuid(65534, 65534, 65534) != 0)
-      _exit(64);
-    if (access(ini.c_str(), R_OK) == 0) _exit(66);
-    _exit(IniWriteString(ini, "CONFIG", "r207ePerspectEyeHgt", "") ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 64) GTEST_SKIP() << "cannot change to another user here";
-  if (WEXITSTATUS(status) == 66) GTEST_SKIP() << "the file stayed readable";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write into an unreadable file was accepted";
+  const int code = RunAsNobody([&] {
+    if (access(ini.c_str(), R_OK) == 0) return 66;
+    return IniWriteString(ini, "CONFIG", "r207ePerspectEyeHgt", "") ? 1 : 0;
+  });
+  ASSERT_NE(code, -1);
+  if (code == 64) GTEST_SKIP() << "cannot change to another user here";
+  if (code == 66) GTEST_SKIP() << "the file stayed readable";
+  EXPECT_EQ(code, 0) << "the write into an unreadable file was accepted";
   EXPECT_EQ(IniReadString(ini, "LOGIN", "eWebserverUserID"), "OM9Z");
 }
 
@@ -237,34 +249,27 @@ TEST(ExclusiveOpen, WithoutLeaseRightsFindsWritersOfOurOwnInProc) {
   ASSERT_EQ(chmod(tmp.Path().c_str(), 0755), 0);
   ASSERT_EQ(chmod(file.c_str(), 0666), 0);
 
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-        setresuid(65534, 65534, 65534) != 0)
-      _exit(64);
+  const int code = RunAsNobody([&] {
     // Changing user made this process undumpable, which hides its /proc/PID/fd
     // even from itself; a freshly started program of that user is dumpable.
     prctl(PR_SET_DUMPABLE, 1);
-    if (access(file.c_str(), W_OK) != 0) _exit(66);
+    if (access(file.c_str(), W_OK) != 0) return 66;
     int failed = 0;
     int fd = open(file.c_str(), O_RDONLY);
     if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0 || errno != EACCES) failed |= 1;
     close(fd);
     if (TestExclusiveRead(file) != exrFree) failed |= 2;
     TWriterProcess writer;
-    if (!writer.Start(file, O_WRONLY)) _exit(65);
+    if (!writer.Start(file, O_WRONLY)) return 65;
     if (TestExclusiveRead(file) != exrBusy) failed |= 4;
     writer.Stop();
     if (TestExclusiveRead(file) != exrFree) failed |= 8;
-    _exit(failed);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 64) GTEST_SKIP() << "cannot change to another user here";
-  if (WEXITSTATUS(status) == 66) GTEST_SKIP() << "the temporary folder is closed to other users";
-  EXPECT_EQ(WEXITSTATUS(status), 0)
+    return failed;
+  });
+  ASSERT_NE(code, -1);
+  if (code == 64) GTEST_SKIP() << "cannot change to another user here";
+  if (code == 66) GTEST_SKIP() << "the temporary folder is closed to other users";
+  EXPECT_EQ(code, 0)
       << "1: lease not refused, 2: free file busy, 4: writer missed, 8: busy after close";
 }
 
