@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -51,5 +53,18 @@ struct TProgramCopy {
     p->setProcessChannelMode(QProcess::ForwardedChannels);
     p->start(exe, {});
     return p;
+  }
+
+  // After a close request: the process ends with code 0, the settings file holds
+  // the key written at close, and no copy of the program is left running.
+  void ExpectCleanEnd(QProcess& p) const {
+    QTRY_COMPARE_WITH_TIMEOUT(p.state(), QProcess::NotRunning, 20000);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString ini = ReadAll(appDir + "/Default.ini");
+    QVERIFY2(ini.contains("[CONFIG]") &&
+                 ini.contains(QRegularExpression("r207ePerspectEyeHgt=\\s*(\\n|$)")),
+             qPrintable(ini));
+    QTRY_COMPARE(ProcessesRunning(exe), QList<int>());
   }
 };

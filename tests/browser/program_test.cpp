@@ -124,14 +124,7 @@ class TestProgram : public QObject {
     QVERIFY(XSendClose(win));
     QTRY_VERIFY_WITH_TIMEOUT(!Viewable(*p, win), 2000);  // hidden at once
     QVERIFY(XSendClose(win));                            // a second request changes nothing
-    QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
-    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p->exitCode(), 0);
-    const QString ini = ReadAll(program.appDir + "/Default.ini");
-    QVERIFY2(ini.contains("[CONFIG]") &&
-                 ini.contains(QRegularExpression("r207ePerspectEyeHgt=\\s*(\\n|$)")),
-             qPrintable(ini));
-    QTRY_COMPARE(ProcessesRunning(program.exe), QList<int>());
+    program.ExpectCleanEnd(*p);
   }
 
   void closeRightAfterStart() {

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRect>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -298,14 +297,7 @@ class TestProgramWm : public QObject {
       QTest::qWait(100);
       QVERIFY(!x.Viewable(win));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
-    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p->exitCode(), 0);
-    const QString ini = ReadAll(program.appDir + "/Default.ini");
-    QVERIFY2(ini.contains("[CONFIG]") &&
-                 ini.contains(QRegularExpression("r207ePerspectEyeHgt=\\s*(\\n|$)")),
-             qPrintable(ini));
-    QTRY_COMPARE(ProcessesRunning(program.exe), QList<int>());
+    program.ExpectCleanEnd(*p);
   }
 };
 
