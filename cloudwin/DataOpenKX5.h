@@ -1,22 +1,12 @@
 #pragma once
-// The drawing-file (KX5) cloud window: created hidden and owned by the main window. Its
-// lists and actions are built on top of this frame.
+// The drawing-file (KX5) cloud window.
 
-#include <QWidget>
+#include "cloudwin/CloudWindow.h"
 
-class TfrmDataOpenKX5 : public QWidget {
+class TfrmDataOpenKX5 : public TCloudWindow {
   Q_OBJECT
  public:
-  explicit TfrmDataOpenKX5(QWidget* owner);
-
-  // List the cloud folder again / the local folder again. Listeners learn of
-  // each refresh through the signals below.
-  void RefreshCloud();
-  void RefreshLocal();
-
- signals:
-  void CloudRefreshed();
-  void LocalRefreshed();
+  explicit TfrmDataOpenKX5(QWidget* owner) : TCloudWindow(owner) {}
 };
 
 extern TfrmDataOpenKX5* frmDataOpenKX5;

@@ -1,22 +1,12 @@
 #pragma once
-// The memo cloud window: created hidden and owned by the main window. Its
-// lists and actions are built on top of this frame.
+// The memo cloud window.
 
-#include <QWidget>
+#include "cloudwin/CloudWindow.h"
 
-class TfrmDataOpenMemo : public QWidget {
+class TfrmDataOpenMemo : public TCloudWindow {
   Q_OBJECT
  public:
-  explicit TfrmDataOpenMemo(QWidget* owner);
-
-  // List the cloud folder again / the local folder again. Listeners learn of
-  // each refresh through the signals below.
-  void RefreshCloud();
-  void RefreshLocal();
-
- signals:
-  void CloudRefreshed();
-  void LocalRefreshed();
+  explicit TfrmDataOpenMemo(QWidget* owner) : TCloudWindow(owner) {}
 };
 
 extern TfrmDataOpenMemo* frmDataOpenMemo;

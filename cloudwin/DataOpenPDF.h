@@ -1,22 +1,12 @@
 #pragma once
-// The PDF cloud window: created hidden and owned by the main window. Its
-// lists and actions are built on top of this frame.
+// The PDF cloud window.
 
-#include <QWidget>
+#include "cloudwin/CloudWindow.h"
 
-class TfrmDataOpenPDF : public QWidget {
+class TfrmDataOpenPDF : public TCloudWindow {
   Q_OBJECT
  public:
-  explicit TfrmDataOpenPDF(QWidget* owner);
-
-  // List the cloud folder again / the local folder again. Listeners learn of
-  // each refresh through the signals below.
-  void RefreshCloud();
-  void RefreshLocal();
-
- signals:
-  void CloudRefreshed();
-  void LocalRefreshed();
+  explicit TfrmDataOpenPDF(QWidget* owner) : TCloudWindow(owner) {}
 };
 
 extern TfrmDataOpenPDF* frmDataOpenPDF;
