@@ -23,6 +23,7 @@
 #include "cloudwin/DataOpenMemo.h"
 #include "cloudwin/DataOpenPDF.h"
 #include "platform/Dialogs.h"
+#include "platform/UiThread.h"
 #include "platform/UserNotice.h"
 
 TMainForm* MainForm = nullptr;
@@ -39,14 +40,8 @@ class TMainFormNotice : public TUserNotice {
     FForm->PanelStatusM->repaint();
   }
   void PostStatus(const std::string& text) override {
-    const QString t = QString::fromStdString(text);
-    QPointer<QLabel> panel = FForm->PanelStatusM;
-    QMetaObject::invokeMethod(
-        FForm,
-        [panel, t] {
-          if (panel) panel->setText(t);
-        },
-        Qt::QueuedConnection);
+    QLabel* panel = FForm->PanelStatusM;
+    PostToUiThread(panel, [panel, t = QString::fromStdString(text)] { panel->setText(t); });
   }
   void ShowMessage(const std::string& text) override {
     Dialogs::ShowMessage(FForm, QString::fromStdString(text));
@@ -104,9 +99,9 @@ TMainForm::TMainForm() {
   BuildControls();
 
   Chromium1 = new TChromium(this);  // on the engine's profile, once it is ready
-  Chromium1->OnAfterCreated = [this](int b) { Chromium1AfterCreated(b); };
-  Chromium1->OnClose = [this](int b, TCefCloseBrowserAction& a) { Chromium1Close(b, a); };
-  Chromium1->OnBeforeClose = [this](int b) { Chromium1BeforeClose(b); };
+  connect(Chromium1, &TChromium::OnAfterCreated, this, &TMainForm::Chromium1AfterCreated);
+  connect(Chromium1, &TChromium::OnClose, this, &TMainForm::Chromium1Close);
+  connect(Chromium1, &TChromium::OnBeforeClose, this, &TMainForm::Chromium1BeforeClose);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(300);
@@ -115,8 +110,7 @@ TMainForm::TMainForm() {
 
   FDelayRefresh = std::make_unique<TDelayedRefreshControl>([this] {
     // On the refresh thread: hand the refresh to the window's thread, no waiting.
-    QMetaObject::invokeMethod(
-        this, [this] { DelayedRefreshStep(); }, Qt::QueuedConnection);
+    PostToUiThread(this, [this] { DelayedRefreshStep(); });
   });
   WireNavigation();
   FormCreate();

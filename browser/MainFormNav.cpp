@@ -75,24 +75,17 @@ void TMainForm::WireNavigation() {
     cbHttpURLChange();
   });
 
-  Chromium1->OnAddressChange = [this](int b, const QString& url) {
-    Chromium1AddressChange(b, url);
-  };
-  Chromium1->OnTitleChange = [this](int b, const QString& t) { Chromium1TitleChange(b, t); };
-  Chromium1->OnStatusMessage = [this](int b, const QString& v) { Chromium1StatusMessage(b, v); };
-  Chromium1->OnLoadingStateChange = [this](int b, bool loading, bool back, bool fwd) {
-    Chromium1LoadingStateChange(b, loading, back, fwd);
-  };
-  Chromium1->OnLoadingProgressChange = [this](int b, double p) {
-    Chromium1LoadingProgressChange(b, p);
-  };
-  Chromium1->OnLoadError = [this](int b, int code, const QString& text, const QString& url) {
-    Chromium1LoadError(b, code, text, url);
-  };
-  Chromium1->OnFullScreenModeChange = [this](int b, bool on) {
-    Chromium1FullScreenModeChange(b, on);
-  };
-  Chromium1->OnZoomPctAvailable = [this](int b, double pct) { Chromium1ZoomPctAvailable(b, pct); };
+  connect(Chromium1, &TChromium::OnAddressChange, this, &TMainForm::Chromium1AddressChange);
+  connect(Chromium1, &TChromium::OnTitleChange, this, &TMainForm::Chromium1TitleChange);
+  connect(Chromium1, &TChromium::OnStatusMessage, this, &TMainForm::Chromium1StatusMessage);
+  connect(Chromium1, &TChromium::OnLoadingStateChange, this,
+          &TMainForm::Chromium1LoadingStateChange);
+  connect(Chromium1, &TChromium::OnLoadingProgressChange, this,
+          &TMainForm::Chromium1LoadingProgressChange);
+  connect(Chromium1, &TChromium::OnLoadError, this, &TMainForm::Chromium1LoadError);
+  connect(Chromium1, &TChromium::OnFullScreenModeChange, this,
+          &TMainForm::Chromium1FullScreenModeChange);
+  connect(Chromium1, &TChromium::OnZoomPctAvailable, this, &TMainForm::Chromium1ZoomPctAvailable);
 }
 
 // --- Browsing mode ---

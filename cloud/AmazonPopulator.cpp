@@ -109,17 +109,21 @@ bool TAmazonPopulator::GetFiles(const std::string& container, const std::string&
 }
 
 bool TAmazonPopulator::UploadFile(const TLocalFile& localFile, const std::string& basePath) {
+  FLastTransfer.reset();
   if (localFile.Name.empty() || FContainer.empty()) return false;
   if (localFile.FileType == lftDirectory) {
     std::vector<TLocalFile> nested;
     GetNestedLocalFiles(localFile, nested);
     bool result = true;
+    std::shared_ptr<TTransferOutcome> last;
     for (const TLocalFile& e : nested) {
       std::string base = e.Path.substr(std::min(localFile.Path.size(), e.Path.size()));
       for (char& c : base)
         if (c == '\\') c = '/';
       if (!UploadFile(e, base)) result = false;
+      if (FLastTransfer) last = FLastTransfer;
     }
+    FLastTransfer = last;
     return result;
   }
   if (localFile.FileType == lftFile) {
@@ -130,18 +134,20 @@ bool TAmazonPopulator::UploadFile(const TLocalFile& localFile, const std::string
       UserNotice().ShowMessage("파일이 너무 큽니다 (최대 5 GiB) : " + local);
       return false;
     }
-    TAmazonTransferJob::Start(FStorageService, tjtUPLOAD, FPath + basePath + localFile.Name,
-                              FContainer, local, this);
+    FLastTransfer = TAmazonTransferJob::Start(
+        FStorageService, tjtUPLOAD, FPath + basePath + localFile.Name, FContainer, local, this);
     return true;
   }
   return false;
 }
 
 void TAmazonPopulator::UploadFolder(const std::string& localPath, const std::string& cloudPath) {
-  TAmazonTransferJob::Start(FStorageService, tjtUPLOAD, cloudPath, FContainer, localPath, this);
+  FLastTransfer =
+      TAmazonTransferJob::Start(FStorageService, tjtUPLOAD, cloudPath, FContainer, localPath, this);
 }
 
 bool TAmazonPopulator::DownloadFile(const TCloudFile& cloudFile, const std::string& directory) {
+  FLastTransfer.reset();
   // The separator here is "/"; a backslash from a Windows-style path counts as one.
   std::string dir = directory;
   for (char& c : dir)
@@ -157,8 +163,8 @@ bool TAmazonPopulator::DownloadFile(const TCloudFile& cloudFile, const std::stri
   std::string key = cloudFile.Path + cloudFile.Name;
   for (char& c : key)
     if (c == '\\') c = '/';
-  TAmazonTransferJob::Start(FStorageService, tjtDOWNLOAD, key, cloudFile.Container,
-                            dir + cloudFile.Name, this);
+  FLastTransfer = TAmazonTransferJob::Start(FStorageService, tjtDOWNLOAD, key, cloudFile.Container,
+                                            dir + cloudFile.Name, this);
   return true;
 }
 

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+class TTransferOutcome;
+
 // --- Remote entries ---
 
 enum TCloudFileType : uint8_t { cftBucket = 0, cftContainer = 1, cftFolder = 2, cftFile = 3 };
@@ -154,8 +156,13 @@ class TCloudPopulator {
   // it in a message box; a caller stops what it was doing, as after an error.
   const std::string& LastError() const { return FLastError; }
 
+  // How the transfer job started by the last UploadFile/DownloadFile call ends,
+  // or nullptr when that call started none. Several jobs (a folder): the last one.
+  const std::shared_ptr<TTransferOutcome>& LastTransfer() const { return FLastTransfer; }
+
  protected:
   std::string FLastError;
+  std::shared_ptr<TTransferOutcome> FLastTransfer;
 };
 
 // A new populator for the connection's cloud type, standing at the top of

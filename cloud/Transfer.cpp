@@ -9,6 +9,31 @@
 #include "cloud/S3Client.h"
 #include "platform/UserNotice.h"
 
+// --- Outcome ---
+
+bool TTransferOutcome::Finished() const {
+  std::lock_guard g(FLock);
+  return FFinished;
+}
+
+bool TTransferOutcome::Succeeded() const {
+  std::lock_guard g(FLock);
+  return FFinished && FSucceeded;
+}
+
+std::string TTransferOutcome::Message() const {
+  std::lock_guard g(FLock);
+  return FMessage;
+}
+
+void TTransferOutcome::Finish(bool succeeded, const std::string& message) {
+  std::lock_guard g(FLock);
+  if (FFinished) return;
+  FFinished = true;
+  FSucceeded = succeeded;
+  FMessage = succeeded ? std::string() : message;
+}
+
 // --- Manager ---
 
 TCloudTransferManager& TCloudTransferManager::Instance() {
@@ -98,11 +123,14 @@ TAmazonTransferJob::TAmazonTransferJob(std::shared_ptr<TS3Client> service, TTran
   FJobStatus = tjsWAITING;
 }
 
-void TAmazonTransferJob::Start(std::shared_ptr<TS3Client> service, TTransferJobType jobType,
-                               const std::string& fileName, const std::string& containerName,
-                               const std::string& localFilePath, TCloudPopulator* populator) {
+TTransferOutcomePtr TAmazonTransferJob::Start(std::shared_ptr<TS3Client> service,
+                                              TTransferJobType jobType, const std::string& fileName,
+                                              const std::string& containerName,
+                                              const std::string& localFilePath,
+                                              TCloudPopulator* populator) {
   auto* job = new TAmazonTransferJob(std::move(service), jobType, fileName, containerName,
                                      localFilePath, populator);
+  TTransferOutcomePtr outcome = job->FOutcome;
   // Listeners hear of the new job on this thread, before its own thread runs.
   TCloudTransferManager::Instance().AddJob(job);
   try {
@@ -110,12 +138,15 @@ void TAmazonTransferJob::Start(std::shared_ptr<TS3Client> service, TTransferJobT
   } catch (const std::system_error& e) {
     // No thread to be had: the job ends here, failed, rather than staying
     // registered for ever.
-    UserNotice().PostStatus(std::string("전송을 시작할 수 없습니다 : ") + e.what() + " (" +
-                            localFilePath + ")");
+    const std::string text =
+        std::string("전송을 시작할 수 없습니다 : ") + e.what() + " (" + localFilePath + ")";
+    UserNotice().PostStatus(text);
+    job->FOutcome->Finish(false, text);
     job->FJobStatus = tjsFINISHED;
     TCloudTransferManager::Instance().RemoveJob(job);
     delete job;
   }
+  return outcome;
 }
 
 void TAmazonTransferJob::Run(TAmazonTransferJob* job) {
@@ -140,7 +171,10 @@ void TAmazonTransferJob::Execute() {
   } else {
     ok = FStorageService->GetObjectToFile(FContainerName, FFileName, FLocalFilePath, resp);
   }
-  if (!ok) UserNotice().PostStatus(resp.Describe());
+  const std::string text = ok ? std::string() : resp.Describe();
+  if (!ok) UserNotice().PostStatus(text);
   FSucceeded = ok;
+  // Before the end is announced, so a listener that hears of it can read the outcome.
+  FOutcome->Finish(ok, text);
   FJobStatus = tjsFINISHED;
 }

@@ -15,6 +15,25 @@
 class TS3Client;
 class TCloudPopulator;
 
+// What became of one transfer: shared by the job, which fills it in once when it
+// ends, and whoever started the job, who may look at it from any thread.
+class TTransferOutcome {
+ public:
+  bool Finished() const;
+  bool Succeeded() const;  // false until finished
+  // The text the job reported on failure (as on the status line); empty on success.
+  std::string Message() const;
+  // The job's side: records the end (the first call counts).
+  void Finish(bool succeeded, const std::string& message);
+
+ private:
+  mutable std::mutex FLock;
+  bool FFinished = false;
+  bool FSucceeded = false;
+  std::string FMessage;
+};
+using TTransferOutcomePtr = std::shared_ptr<TTransferOutcome>;
+
 enum TTransferJobType : uint8_t { tjtUPLOAD = 0, tjtDOWNLOAD = 1 };
 enum TTransferJobStatus : uint8_t { tjsWAITING = 0, tjsRUNNING = 1, tjsFINISHED = 2 };
 
@@ -83,10 +102,11 @@ class TCloudTransferManager {
 class TAmazonTransferJob final : public TCloudTransferJob {
  public:
   // The job keeps `service` alive until it ends; `populator` (not owned) is only
-  // recorded, so the populator that started the job may go away meanwhile.
-  static void Start(std::shared_ptr<TS3Client> service, TTransferJobType jobType,
-                    const std::string& fileName, const std::string& containerName,
-                    const std::string& localFilePath, TCloudPopulator* populator);
+  // recorded, so the populator that started the job may go away meanwhile. The
+  // result tells the caller how this job ended, once it has.
+  static TTransferOutcomePtr Start(std::shared_ptr<TS3Client> service, TTransferJobType jobType,
+                                   const std::string& fileName, const std::string& containerName,
+                                   const std::string& localFilePath, TCloudPopulator* populator);
 
  private:
   TAmazonTransferJob(std::shared_ptr<TS3Client> service, TTransferJobType jobType,
@@ -97,4 +117,5 @@ class TAmazonTransferJob final : public TCloudTransferJob {
 
   std::shared_ptr<TS3Client> FStorageService;
   TCloudPopulator* FPopulator;
+  TTransferOutcomePtr FOutcome = std::make_shared<TTransferOutcome>();
 };

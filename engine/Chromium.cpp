@@ -12,6 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <functional>
 
 #include "app/GlobalCEFApp.h"
 
@@ -190,7 +191,7 @@ bool TChromium::CreateBrowser(QWidget* parent) {
   if (!DefaultUrl.isEmpty()) view->page()->load(QUrl::fromUserInput(DefaultUrl));
   // The engine reports the new browser from its own loop, like every event.
   QTimer::singleShot(0, this, [this, id] {
-    if (Find(id) && OnAfterCreated) OnAfterCreated(id);
+    if (Find(id)) emit OnAfterCreated(id);
   });
   return true;
 }
@@ -212,18 +213,14 @@ int TChromium::AddBrowser(QWebEngineView* view, bool isMain) {
 }
 
 void TChromium::WirePage(int id, TChromiumPage* page) {
-  connect(page, &QWebEnginePage::urlChanged, this, [this, id](const QUrl& url) {
-    if (OnAddressChange) OnAddressChange(id, url.toString());
-  });
-  connect(page, &QWebEnginePage::titleChanged, this, [this, id](const QString& title) {
-    if (OnTitleChange) OnTitleChange(id, title);
-  });
-  connect(page, &QWebEnginePage::linkHovered, this, [this, id](const QString& url) {
-    if (OnStatusMessage) OnStatusMessage(id, url);
-  });
-  connect(page, &QWebEnginePage::loadProgress, this, [this, id](int pct) {
-    if (OnLoadingProgressChange) OnLoadingProgressChange(id, pct / 100.0);
-  });
+  connect(page, &QWebEnginePage::urlChanged, this,
+          [this, id](const QUrl& url) { emit OnAddressChange(id, url.toString()); });
+  connect(page, &QWebEnginePage::titleChanged, this,
+          [this, id](const QString& title) { emit OnTitleChange(id, title); });
+  connect(page, &QWebEnginePage::linkHovered, this,
+          [this, id](const QString& url) { emit OnStatusMessage(id, url); });
+  connect(page, &QWebEnginePage::loadProgress, this,
+          [this, id](int pct) { emit OnLoadingProgressChange(id, pct / 100.0); });
   connect(page, &QWebEnginePage::loadingChanged, this,
           [this, id](const QWebEngineLoadingInfo& info) {
             TBrowser* b = Find(id);
@@ -232,7 +229,7 @@ void TChromium::WirePage(int id, TChromiumPage* page) {
             ReportLoadingState(id);
             const TLoadResult r = LoadResultFrom(int(info.status()), int(info.errorDomain()),
                                                  info.errorCode(), info.errorString());
-            if (r.code != 0 && OnLoadError) OnLoadError(id, r.code, r.text, info.url().toString());
+            if (r.code != 0) emit OnLoadError(id, r.code, r.text, info.url().toString());
           });
   for (auto action : {QWebEnginePage::Back, QWebEnginePage::Forward}) {
     connect(page->action(action), &QAction::changed, this, [this, id] { ReportLoadingState(id); });
@@ -240,7 +237,7 @@ void TChromium::WirePage(int id, TChromiumPage* page) {
   connect(page, &QWebEnginePage::fullScreenRequested, this,
           [this, id](QWebEngineFullScreenRequest request) {
             request.accept();
-            if (OnFullScreenModeChange) OnFullScreenModeChange(id, request.toggleOn());
+            emit OnFullScreenModeChange(id, request.toggleOn());
           });
   connect(page, &QWebEnginePage::windowCloseRequested, this,
           [this, id] { BrowserCloseRequested(id); });
@@ -262,7 +259,7 @@ void TChromium::ReportLoadingState(int browser) {
   b->canGoForward = fwd;
   b->stateReported = true;
   b->reportedLoading = b->isLoading;
-  if (OnLoadingStateChange) OnLoadingStateChange(browser, b->isLoading, back, fwd);
+  emit OnLoadingStateChange(browser, b->isLoading, back, fwd);
 }
 
 TChromiumPage* TChromium::CreatePopup() {
@@ -275,7 +272,7 @@ TChromiumPage* TChromium::CreatePopup() {
   view->OnCloseRequest = [this, id] { CloseBrowser(id); };
   view->show();
   QTimer::singleShot(0, this, [this, id] {
-    if (Find(id) && OnAfterCreated) OnAfterCreated(id);
+    if (Find(id)) emit OnAfterCreated(id);
   });
   return Find(id)->page;
 }
@@ -309,7 +306,7 @@ void TChromium::BrowserCloseRequested(int browser) {
   if (b->closeAsked) return;
   b->closing = true;
   TCefCloseBrowserAction action = cbaClose;
-  if (OnClose) OnClose(browser, action);
+  emit OnClose(browser, action);
   b = Find(browser);
   if (!b) return;
   if (action == cbaCancel) {
@@ -327,7 +324,7 @@ void TChromium::FinishClose(int browser) {
   if (it == FBrowsers.end()) return;
   FBrowsers.erase(it);
   if (browser == FMainId) FMainId = 0;
-  if (OnBeforeClose) OnBeforeClose(browser);
+  emit OnBeforeClose(browser);
 }
 
 void TChromium::UpdateSize() {
@@ -406,17 +403,17 @@ void TChromium::ApplyZoom() {
 void TChromium::IncZoomStep() {
   FZoomStep = NextZoomStep(FZoomStep, +1);
   ApplyZoom();
-  if (OnZoomPctAvailable) OnZoomPctAvailable(FMainId, ZoomPct());
+  emit OnZoomPctAvailable(FMainId, ZoomPct());
 }
 
 void TChromium::DecZoomStep() {
   FZoomStep = NextZoomStep(FZoomStep, -1);
   ApplyZoom();
-  if (OnZoomPctAvailable) OnZoomPctAvailable(FMainId, ZoomPct());
+  emit OnZoomPctAvailable(FMainId, ZoomPct());
 }
 
 void TChromium::ResetZoomStep() {
   FZoomStep = ZoomStepDefault;
   ApplyZoom();
-  if (OnZoomPctAvailable) OnZoomPctAvailable(FMainId, ZoomPct());
+  emit OnZoomPctAvailable(FMainId, ZoomPct());
 }

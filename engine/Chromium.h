@@ -3,17 +3,16 @@
 // main browser lives inside a host widget; pages may open pop-up windows, which
 // the component tracks as browsers of their own (multi-browser mode).
 //
-// Browsers are named by an identifier (> 0). Events are plain callbacks that the
-// component calls on the UI thread, in the order the engine reports them;
-// an unset callback means "no handler". Handlers that change windows in answer to
-// life-cycle events post window messages (browser/MainMessages.h) instead.
+// Browsers are named by an identifier (> 0). Events are Qt signals emitted on the
+// UI thread, in the order the engine reports them; whoever needs one connects to
+// it. Handlers that change windows in answer to life-cycle events post window
+// messages (browser/MainMessages.h) instead.
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -121,21 +120,22 @@ class TChromium : public QObject {
   double ZoomPct() const { return ZoomStepPct[FZoomStep]; }
 
   // --- Events ---
-  std::function<void(int browser)> OnAfterCreated;
-  std::function<void(int browser, TCefCloseBrowserAction& action)> OnClose;
-  std::function<void(int browser)> OnBeforeClose;
-  std::function<void(int browser, const QString& url)> OnAddressChange;
-  std::function<void(int browser, const QString& title)> OnTitleChange;
-  std::function<void(int browser, const QString& value)> OnStatusMessage;
-  std::function<void(int browser, bool isLoading, bool canGoBack, bool canGoForward)>
-      OnLoadingStateChange;
-  std::function<void(int browser, double progress)> OnLoadingProgressChange;  // 0..1
+  // Signals on the UI thread, in the order the engine reports them; anyone may
+  // connect (direct connections: OnClose's answer is read after the emit).
+ signals:
+  void OnAfterCreated(int browser);
+  // The browser is about to close; a handler may change `action` (cbaClose by default).
+  void OnClose(int browser, TCefCloseBrowserAction& action);
+  void OnBeforeClose(int browser);
+  void OnAddressChange(int browser, const QString& url);
+  void OnTitleChange(int browser, const QString& title);
+  void OnStatusMessage(int browser, const QString& value);
+  void OnLoadingStateChange(int browser, bool isLoading, bool canGoBack, bool canGoForward);
+  void OnLoadingProgressChange(int browser, double progress);  // 0..1
   // Main-frame load failures: the engine's negative code and its text.
-  std::function<void(int browser, int errorCode, const QString& errorText,
-                     const QString& failedUrl)>
-      OnLoadError;
-  std::function<void(int browser, bool fullscreen)> OnFullScreenModeChange;
-  std::function<void(int browser, double zoomPct)> OnZoomPctAvailable;
+  void OnLoadError(int browser, int errorCode, const QString& errorText, const QString& failedUrl);
+  void OnFullScreenModeChange(int browser, bool fullscreen);
+  void OnZoomPctAvailable(int browser, double zoomPct);
 
  private:
   struct TBrowser;

@@ -258,11 +258,8 @@ class TestMainForm : public QObject {
 
     // Count the close questions the engine asks.
     int closeAsked = 0, browsersLeftAtClose = -1;
-    auto close = f->Chromium1->OnClose;
-    f->Chromium1->OnClose = [&, close](int b, TCefCloseBrowserAction& a) {
-      ++closeAsked;
-      close(b, a);
-    };
+    connect(f->Chromium1, &TChromium::OnClose, this,
+            [&](int, TCefCloseBrowserAction&) { ++closeAsked; });
     QSignalSpy closed(f.get(), &TMainForm::Closed);
     connect(f.get(), &TMainForm::Closed, this,
             [&] { browsersLeftAtClose = f->Chromium1->BrowserCount(); });

@@ -120,10 +120,16 @@ TEST(S3Fault, FailedDownloadsLeaveTheTargetAlone) {
     const size_t requestsBefore = f.server.Requests().size();
     TCloudFile entry(c.key, "bucket", "", cftFile);
     ASSERT_TRUE(f.populator->DownloadFile(entry, d));
+    const TTransferOutcomePtr outcome = f.populator->LastTransfer();
+    ASSERT_TRUE(outcome);
     ASSERT_TRUE(WaitForJobs());
     std::vector<std::string> posted = f.notice.Posted();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_TRUE(posted[0].starts_with(c.posted)) << posted[0];
+    // The caller learns the same from the job's outcome.
+    EXPECT_TRUE(outcome->Finished());
+    EXPECT_FALSE(outcome->Succeeded());
+    EXPECT_EQ(outcome->Message(), posted[0]);
     EXPECT_EQ(fs::symlink_status(d + c.key).type(), c.before);
     EXPECT_TRUE(NoPartFiles(f.dir));
     if (c.before != fs::file_type::not_found) {
@@ -150,6 +156,13 @@ TEST(S3Fault, ADownloadReplacesALongerFileExactly) {
   ASSERT_TRUE(f.client().GetObjectToFile("bucket", "a.pdf", target, resp));
   EXPECT_EQ(TScratchDir::Read(target), "short");
   EXPECT_TRUE(NoPartFiles(f.dir));
+  // Through a job, the starter learns of the success.
+  ASSERT_TRUE(f.populator->DownloadFile(TCloudFile("b.pdf", "bucket", "", cftFile), f.dir.Path()));
+  const TTransferOutcomePtr outcome = f.populator->LastTransfer();
+  ASSERT_TRUE(outcome && WaitForJobs());
+  EXPECT_TRUE(outcome->Succeeded());
+  EXPECT_EQ(outcome->Message(), "");
+  EXPECT_EQ(TScratchDir::Read(f.dir.Path() + "b.pdf"), "short");
 }
 
 TEST(S3Fault, AJobOutlivesThePopulatorThatStartedIt) {
@@ -206,18 +219,17 @@ TEST(S3Fault, ListedNamesStayInsideTheirLevel) {
   // step out of the download folder, are not listed.
   TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
     TFaultServer::Send(
-        fd, TFaultServer::Answer(
-                200, "OK",
-                "<ListBucketResult><IsTruncated>false</IsTruncated>"
-                "<Contents><Key>p/good.pdf</Key><Size>1</Size></Contents>"
-                "<Contents><Key>p/../../evil.pdf</Key><Size>1</Size></Contents>"
-                "<Contents><Key>p/sub/deep.pdf</Key><Size>1</Size></Contents>"
-                "<Contents><Key>p/..</Key><Size>1</Size></Contents>"
-                "<Contents><Key>q/other.pdf</Key><Size>1</Size></Contents>"
-                "<Contents><Key>x</Key><Size>1</Size></Contents>"
-                "<CommonPrefixes><Prefix>p/s/</Prefix></CommonPrefixes>"
-                "<CommonPrefixes><Prefix>q/r/</Prefix></CommonPrefixes>"
-                "</ListBucketResult>"));
+        fd, TFaultServer::Answer(200, "OK",
+                                 "<ListBucketResult><IsTruncated>false</IsTruncated>"
+                                 "<Contents><Key>p/good.pdf</Key><Size>1</Size></Contents>"
+                                 "<Contents><Key>p/../../evil.pdf</Key><Size>1</Size></Contents>"
+                                 "<Contents><Key>p/sub/deep.pdf</Key><Size>1</Size></Contents>"
+                                 "<Contents><Key>p/..</Key><Size>1</Size></Contents>"
+                                 "<Contents><Key>q/other.pdf</Key><Size>1</Size></Contents>"
+                                 "<Contents><Key>x</Key><Size>1</Size></Contents>"
+                                 "<CommonPrefixes><Prefix>p/s/</Prefix></CommonPrefixes>"
+                                 "<CommonPrefixes><Prefix>q/r/</Prefix></CommonPrefixes>"
+                                 "</ListBucketResult>"));
   });
   TCloudFilesPtr files;
   f.populator->SetPath("bucket", "p", files);
@@ -326,8 +338,9 @@ TEST(S3Fault, RequestsCarryTheirHeaders) {
   ASSERT_EQ(reqs.size(), 3u);
   // Dot segments are parts of the key: sent as signed, never resolved.
   EXPECT_EQ(reqs[2].Line(), "DELETE /d/../x/./y.pdf HTTP/1.1");
-  EXPECT_TRUE(reqs[2].Header("authorization").starts_with(
-      "AWS4-HMAC-SHA256 Credential=QF3NZ8RWT2XKM5DLYP7C/"));
+  EXPECT_TRUE(reqs[2]
+                  .Header("authorization")
+                  .starts_with("AWS4-HMAC-SHA256 Credential=QF3NZ8RWT2XKM5DLYP7C/"));
 
   const auto& put = reqs[0];
   EXPECT_EQ(put.Line(), "PUT /u/a%20b%2B%25.pdf HTTP/1.1");

@@ -33,24 +33,33 @@ struct TRecorder {
   TCefCloseBrowserAction mainAction = cbaClose;
 
   void Attach(TChromium& c) {
-    c.OnAfterCreated = [this](int b) { events.push_back({"created", b, {}}); };
-    c.OnClose = [this, &c](int b, TCefCloseBrowserAction& a) {
-      events.push_back({"close", b, {}});
+    using C = TChromium;
+    auto add = [this](TEvent e) { events.push_back(std::move(e)); };
+    QObject::connect(&c, &C::OnAfterCreated, [add](int b) { add({"created", b, {}}); });
+    QObject::connect(&c, &C::OnClose, [this, add, &c](int b, TCefCloseBrowserAction& a) {
+      add({"close", b, {}});
       if (c.IsSameBrowser(b)) a = mainAction;
-    };
-    c.OnBeforeClose = [this](int b) { events.push_back({"beforeclose", b, {}}); };
-    c.OnAddressChange = [this](int b, const QString& u) { events.push_back({"address", b, u}); };
-    c.OnTitleChange = [this](int b, const QString& t) { events.push_back({"title", b, t}); };
-    c.OnStatusMessage = [this](int b, const QString& t) { events.push_back({"status", b, t}); };
-    c.OnLoadingStateChange = [this](int b, bool l, bool back, bool fwd) {
-      events.push_back({"loading", b, {}, 0, l, back, fwd});
-    };
-    c.OnLoadingProgressChange = [this](int b, double p) {
-      events.push_back({"progress", b, {}, int(p * 100)});
-    };
-    c.OnLoadError = [this](int b, int code, const QString& text, const QString& url) {
-      events.push_back({"error", b, text + " " + url, code});
-    };
+    });
+    QObject::connect(&c, &C::OnBeforeClose, [add](int b) { add({"beforeclose", b, {}}); });
+    QObject::connect(&c, &C::OnAddressChange, [add](int b, const QString& u) {
+      add({"address", b, u});
+    });
+    QObject::connect(&c, &C::OnTitleChange, [add](int b, const QString& t) {
+      add({"title", b, t});
+    });
+    QObject::connect(&c, &C::OnStatusMessage, [add](int b, const QString& t) {
+      add({"status", b, t});
+    });
+    QObject::connect(&c, &C::OnLoadingStateChange, [add](int b, bool l, bool back, bool fwd) {
+      add({"loading", b, {}, 0, l, back, fwd});
+    });
+    QObject::connect(&c, &C::OnLoadingProgressChange, [add](int b, double p) {
+      add({"progress", b, {}, int(p * 100)});
+    });
+    QObject::connect(&c, &C::OnLoadError,
+                     [add](int b, int code, const QString& text, const QString& url) {
+                       add({"error", b, text + " " + url, code});
+                     });
   }
   int Count(const QString& kind, int browser = -1) const {
     int n = 0;
@@ -272,7 +281,9 @@ class TestChromium : public QObject {
   void zoomStepsThroughTheTable() {
     Start(server.Url("/b"));
     std::vector<double> pcts;
-    chromium->OnZoomPctAvailable = [&](int, double p) { pcts.push_back(p); };
+    QObject listener;  // the connection ends with this test
+    connect(chromium.get(), &TChromium::OnZoomPctAvailable, &listener,
+            [&](int, double p) { pcts.push_back(p); });
     for (int i = 0; i < 10; ++i) chromium->IncZoomStep();
     QCOMPARE(pcts, (std::vector<double>{110, 125, 150, 175, 200, 250, 300, 400, 500, 500}));
     QCOMPARE(chromium->BrowserView(chromium->BrowserId())->page()->zoomFactor(), 5.0);
