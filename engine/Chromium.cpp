@@ -393,6 +393,15 @@ QString TChromium::DocumentURL() const {
   return b && b->page ? b->page->url().toString() : QString();
 }
 
+// --- Scripts ---
+
+void TChromium::ExecuteJavaScript(const QString& code, const QString& scriptUrl, int startLine) {
+  Q_UNUSED(scriptUrl);
+  Q_UNUSED(startLine);
+  TBrowser* b = Find(FMainId);
+  if (b && b->page) b->page->runJavaScript(code);
+}
+
 // --- Zoom ---
 
 void TChromium::ApplyZoom() {

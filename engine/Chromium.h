@@ -119,6 +119,13 @@ class TChromium : public QObject {
   void ResetZoomStep();
   double ZoomPct() const { return ZoomStepPct[FZoomStep]; }
 
+  // --- Scripts ---
+  // Runs `code` in the main frame of the main browser; returns at once, nothing is
+  // awaited. `scriptUrl` and `startLine` name the script's source in the page's
+  // error messages (this engine keeps neither; they are accepted for the callers).
+  void ExecuteJavaScript(const QString& code, const QString& scriptUrl = QString(),
+                         int startLine = 0);
+
   // --- Events ---
   // Signals on the UI thread, in the order the engine reports them; anyone may
   // connect (direct connections: OnClose's answer is read after the emit).
