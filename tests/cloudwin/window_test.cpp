@@ -845,6 +845,27 @@ class TestCloudWindows : public QObject {
     w->close();
   }
 
+  // An upload the store refuses (its key would be longer than a key may be):
+  // the job's message, no "업로드 완료", the cloud list as it was.
+  void pdfUploadRefused() {
+    const std::string id = run + std::string(880, 'u');
+    Seed(id, "pw", {{"a.pdf", "a"}});
+    const std::string name = std::string(150, 'x') + ".pdf";
+    WriteFile(Download(name), "too long a key");
+    const auto remove = qScopeGuard([&] { QFile::remove(Download(name)); });
+    TfrmDataOpenPDF* w = frmDataOpenPDF;
+    SignInSaved(form->btn7KX3FilePDF, w, id, "pw");
+    notice.Clear();
+    Select(w->StringGridLocal, Q(name));
+    QTest::mouseClick(w->btnUpload, Qt::LeftButton);
+    QCOMPARE(notice.Messages().size(), 1);
+    QVERIFY2(notice.Messages()[0].contains("KeyTooLongError"), qPrintable(notice.Messages()[0]));
+    for (const QString& s : notice.Status()) QVERIFY2(!s.endsWith("업로드 완료"), qPrintable(s));
+    QCOMPARE(GridTexts(w->StringGridCloud), (QList<QStringList>{{"1", "a.pdf"}}));
+    QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled());
+    w->close();
+  }
+
   void memoWindow() {
     const std::string id = run + "m";
     const std::string quoted = "say \"it's\" \\ <script>.MMO";
