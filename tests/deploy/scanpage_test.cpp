@@ -1,8 +1,13 @@
 // The drawing viewer page of the local cloud in a plain engine page: the
 // address is built as the drawing-file window builds it (user folder and file
-// name unencoded), the page fetches the drawing of the demo account and shows
-// it, says so when it cannot, and shows memos as text.
+// name unencoded), the page fetches the drawing of the demo account (or of a
+// folder of the test's own) and shows it, says so when it cannot, and shows
+// memos as text.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
@@ -19,6 +24,24 @@ class ScanPageTest : public QObject {
   Q_OBJECT
   std::unique_ptr<QWebEngineView> view;
   QWebEnginePage* page = nullptr;
+  // A user folder of the test's own, for drawings the demo account lacks.
+  const QString folder = QString("vx-scanpage-%1").arg(QCoreApplication::applicationPid());
+  const QStringList ownNames = {"a#1 50%.KX5", "broken.KX5"};
+
+  // Stores a file as FOLDER/NAME in the user bucket, or deletes that object
+  // (no file), with the local cloud's own client.
+  bool Store(const QString& name, const QString& file = QString()) {
+    const QString port = qEnvironmentVariable("VORNEX7_S3_ENDPOINT").section(':', 1);
+    QStringList args = {"-m", "vxlocal.s3", port};
+    args << (file.isEmpty() ? "delete" : "put") << "7kx3-user" << folder + "/" + name;
+    if (!file.isEmpty()) args << file;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PYTHONPATH", VX_SOURCE_DIR "/deploy/python");
+    p.setProcessEnvironment(env);
+    p.start("/usr/bin/python3", args);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  }
 
   // Runs a script in the page and returns its value (invalid if no answer).
   QVariant Js(const QString& code) {
@@ -57,10 +80,25 @@ class ScanPageTest : public QObject {
     view->setPage(page);
     view->resize(1200, 800);
     view->show();
+
+    // As an upload may leave them: a drawing stored without its type, and a
+    // damaged image.
+    QTemporaryDir tmp;
+    QFile svg(tmp.filePath("svg")), png(tmp.filePath("png"));
+    QVERIFY(svg.open(QIODevice::WriteOnly) && png.open(QIODevice::WriteOnly));
+    svg.write(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"320\" height=\"200\">"
+        "<rect width=\"320\" height=\"200\" fill=\"#ddd\"/></svg>");
+    png.write("\x89PNG\r\n\x1a\nnot an image");
+    svg.close();
+    png.close();
+    QVERIFY(Store(ownNames[0], svg.fileName()));
+    QVERIFY(Store(ownNames[1], png.fileName()));
   }
 
   void cleanupTestCase() {
     view.reset();  // the page goes with its view, before the profile
+    for (const QString& name : ownNames) QVERIFY(Store(name));
   }
 
   void drawing_data() {
@@ -91,6 +129,12 @@ class ScanPageTest : public QObject {
         << "demo_drawing7=../paused.user_1234/old plan.KX5"
         << "error"
         << "../paused.user_1234/old plan.KX5" << 0 << "잘못된 도면 경로입니다";
+    QTest::newRow("'#' and '%' in the name, stored untyped") << folder + "=a#1 50%.KX5"
+                                                             << "shown"
+                                                             << "a#1 50%.KX5" << 320 << "";
+    QTest::newRow("damaged image") << folder + "=broken.KX5"
+                                   << "error"
+                                   << "broken.KX5" << 0 << "도면 이미지를 읽을 수 없습니다";
     QTest::newRow("no file name") << "demo_drawing7"
                                   << "error"
                                   << "" << 0 << "열 도면이 지정되지 않았습니다";
@@ -105,7 +149,7 @@ class ScanPageTest : public QObject {
     QCOMPARE(Open(query), state);
     QCOMPARE(Js("document.getElementById('fileName').textContent").toString(), fileName);
     QCOMPARE(Js("document.getElementById('userFolder').textContent").toString(),
-             QStringLiteral("demo_drawing7"));
+             query.section('=', 0, 0));
     const bool shown = state == "shown";
     QCOMPARE(Js("document.getElementById('drawing').hidden").toBool(), !shown);
     QCOMPARE(Js("document.getElementById('drawing').naturalWidth").toInt(), width);

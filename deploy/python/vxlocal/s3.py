@@ -11,6 +11,7 @@ import hashlib
 import hmac
 import http.client
 import os
+import sys
 import urllib.parse
 
 EMPTY_SHA256 = hashlib.sha256(b'').hexdigest()
@@ -113,3 +114,38 @@ class Client(object):
         body = resp.read()
         resp.close()
         return resp.status, body
+
+    def delete(self, bucket, key):
+        """Deletes the object; returns the status."""
+        resp = self.request('DELETE', bucket, key)
+        resp.read()
+        resp.close()
+        return resp.status
+
+
+USAGE = """Usage: python3 -m vxlocal.s3 PORT put BUCKET KEY FILE [CONTENT_TYPE]
+       python3 -m vxlocal.s3 PORT delete BUCKET KEY
+Stores or deletes one object of the local store; exit status 0 when it did."""
+
+
+def main(argv):
+    if len(argv) < 5 or argv[2] not in ('put', 'delete'):
+        sys.exit(USAGE)
+    client = Client(argv[1])
+    if argv[2] == 'put' and len(argv) in (6, 7):
+        with open(argv[5], 'rb') as f:
+            data = f.read()
+        status, body = client.put(argv[3], argv[4], data,
+                                  argv[6] if len(argv) == 7 else 'application/octet-stream')
+    elif argv[2] == 'delete' and len(argv) == 5:
+        status, body = client.delete(argv[3], argv[4]), b''
+    else:
+        sys.exit(USAGE)
+    if status // 100 != 2:
+        sys.stderr.write('HTTP %d %s\n' % (status, body[:300].decode('utf-8', 'replace')))
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
