@@ -116,16 +116,16 @@ class TScreen {
       return {};
     return QRect(x, y, a.width, a.height);
   }
-  // The share of pixels in `r` (root coordinates) that are pure white.
-  double WhiteShare(const QRect& r) {
+  // The share of pixels in `r` (root coordinates) of the colour `rgb`.
+  double Share(const QRect& r, unsigned long rgb) {
     XImage* img = XGetImage(d, DefaultRootWindow(d), r.x(), r.y(), unsigned(r.width()),
                             unsigned(r.height()), AllPlanes, ZPixmap);
     if (!img) return 0;
-    long white = 0;
+    long n = 0;
     for (int y = 0; y < r.height(); ++y)
-      for (int x = 0; x < r.width(); ++x) white += (XGetPixel(img, x, y) & 0xFFFFFF) == 0xFFFFFF;
+      for (int x = 0; x < r.width(); ++x) n += (XGetPixel(img, x, y) & 0xFFFFFF) == rgb;
     XDestroyImage(img);
-    return double(white) / (double(r.width()) * r.height());
+    return double(n) / (double(r.width()) * r.height());
   }
 };
 
@@ -272,17 +272,20 @@ class TestCloudProgram : public QObject {
     QVERIFY(Keys({"Tab", "space"}));
     QTRY_VERIFY_WITH_TIMEOUT(!x.Viewable(kx5), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(x.Title(win).contains(QString::fromStdString(opened)), 20000);
-    // The viewer shows the drawing: its white sheet fills much of the page.
+    // The viewer shows the drawing: a white sheet in the grey area around it.
     const QRect page(client.left(), client.top() + 41 + 60, client.width(),
                      client.height() - 41 - 20 - 120);
-    QTRY_VERIFY_WITH_TIMEOUT(x.WhiteShare(page) > 0.15, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(x.Share(page, 0xE6E6E6) > 0.03 && x.Share(page, 0xFFFFFF) > 0.15,
+                             20000);
     Shot("cloud_program_viewer.png");
 
     // Download another drawing: the window again, the list button signs in
     // with the saved details, a row, the download button.
     QFile::remove(program.appDir + "/Download/" + QString::fromStdString(downloaded));
     QVERIFY(Click({buttonRight - 60, client.top() + 2 + 2 + 16}));
-    QTRY_VERIFY_WITH_TIMEOUT(x.Viewable(kx5), 10000);
+    // Shown again (the manager may give it a new frame), at the same place.
+    QTRY_VERIFY_WITH_TIMEOUT((kx5 = x.ClientOf(pid, kx5Title)) != 0, 10000);
+    QCOMPARE(x.ClientRect(kx5), w);
     const QDateTime before = QFileInfo(program.appDir + "/Default.ini").lastModified();
     QTest::qWait(1100);  // a later modification time for the sign-in's save
     QVERIFY(Click({w.left() + 3 + 135 + 32, w.top() + 3 + 4 + 22}));

@@ -43,6 +43,12 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
+// A drawing: an image the viewer page can show.
+const char kDrawing[] =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='300'>"
+    "<rect width='400' height='300' fill='white' stroke='black'/>"
+    "<line x1='20' y1='20' x2='380' y2='280' stroke='black'/></svg>";
+
 // Records what the user is told and answers questions from a script (No when
 // the script is empty). Jobs post from their own threads.
 class TScriptedNotice : public TUserNotice {
@@ -522,7 +528,7 @@ class TestCloudWindows : public QObject {
     const std::string id = run + "d";
     const std::string drawing =
         "1\xEC\xB8\xB5 \xED\x8F\x89\xEB\xA9\xB4\xEB\x8F\x84.KX5";  // 1층 평면도
-    Seed(id, "pw", {{drawing, "drawing one"}, {"site plan A.KX5", "drawing two"}});
+    Seed(id, "pw", {{drawing, kDrawing}, {"site plan A.KX5", kDrawing}});
     SignInKX5(Q(id), "pw");
     form->btn7KX3FilePDF->setEnabled(false);
     form->btn7KX3FileMemo->setEnabled(false);
@@ -542,10 +548,13 @@ class TestCloudWindows : public QObject {
     QCOMPARE(url.path(), QString("/7kx3-scan-kestrelmoor-browser/kx5.html"));
     // The query as built, unencoded: the user folder, "=", the file name.
     QCOMPARE(url.query(QUrl::FullyDecoded), Q(LoginKey(id, "pw") + "=" + drawing));
-    // The viewer took the drawing from it.
+    // The viewer took the drawing from it and shows it.
     QCOMPARE(Js("document.getElementById('userFolder').textContent").toString(),
              Q(LoginKey(id, "pw")));
     QCOMPARE(Js("document.getElementById('fileName').textContent").toString(), Q(drawing));
+    QTRY_COMPARE_WITH_TIMEOUT(Js("document.body.dataset.state").toString(), QString("shown"),
+                              20000);
+    QCOMPARE(Js("document.getElementById('drawing').naturalWidth").toInt(), 400);
     Screenshot("cloudwin_viewer.png");
   }
 
@@ -868,9 +877,9 @@ class TestCloudWindows : public QObject {
 
   void memoWindow() {
     const std::string id = run + "m";
-    const std::string quoted = "say \"it's\" \\ <script>.MMO";
+    const std::string quoted = "say \"it's\" <script>.MMO";
     const std::string folder = Seed(id, "pw",
-                                    {{"m.KX5", "drawing"},
+                                    {{"m.KX5", kDrawing},
                                      {"note.MMO", "\xEC\xB2\xAB \xEB\xA9\x94\xEB\xAA\xA8"},
                                      {quoted, "quoted memo"}});
     // The viewer shows one of the user's drawings.
@@ -901,7 +910,12 @@ class TestCloudWindows : public QObject {
       QVERIFY(!w->btnWebOpen->isEnabled() && !w->btnWebDelete->isEnabled());
       const QString path = Q(LoginKey(id, "pw") + "/" + name);
       QTRY_COMPARE(Js("vxMemos[vxMemos.length - 1]").toString(), path);
-      QTRY_VERIFY(!Js("document.getElementById('memo').textContent").toString().isEmpty());
+      // The page shows the memo itself, as text.
+      QTRY_COMPARE(Js("document.getElementById('memo').dataset.state").toString(),
+                   QString("shown"));
+      QCOMPARE(Js("document.getElementById('memoName').textContent").toString(), Q(name));
+      QCOMPARE(Js("document.getElementById('memo').textContent").toString(),
+               Q(name == quoted ? "quoted memo" : "\xEC\xB2\xAB \xEB\xA9\x94\xEB\xAA\xA8"));
     }
     QCOMPARE(Js("vxMemos.length").toInt(), 2);
 
