@@ -184,7 +184,8 @@ TEST(AppFolders, TheUsersFoldersArePrivate) {
     std::string text;
     return ReadWholeFile(f.settingsDir + "Default.ini", text) ? 1 : 0;
   });
-  if (code != 64) EXPECT_EQ(code, 0) << "another user read the settings file";
+  if (code == 64) GTEST_SKIP() << "cannot change to another user here";
+  EXPECT_EQ(code, 0) << "another user read the settings file";
 }
 
 TEST(AppFolders, AProgramFolderOfAnotherUserIsRefused) {
