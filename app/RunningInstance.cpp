@@ -123,9 +123,13 @@ void BringWindowForward(QWidget* window) {
 bool HandOverToRunningInstance(int& argc, char** argv, const std::string& cacheDir,
                                TInstanceLock& lock) {
   if (AskRunningInstanceToShow(InstanceSocketPath(cacheDir), kAnswerWaitMs) == saShown) return true;
-  // Closing, or not answering: a program on its way out lets the lock go soon.
+  // Closing, or not answering yet: a program on its way out lets the lock go
+  // soon, and one that is just starting listens soon.
   for (int waited = 0; waited < kClosingWaitMs; waited += 100) {
     if (lock.Acquire(cacheDir) == ilrAcquired) return false;
+    if (waited % 1000 == 900 &&
+        AskRunningInstanceToShow(InstanceSocketPath(cacheDir), 1000) == saShown)
+      return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   QApplication app(argc, argv);
