@@ -297,10 +297,14 @@ class TestCloudWindows : public QObject {
     qputenv("PATH", (dir.filePath("bin") + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
 
     form = new TMainForm();
-    // The program's folders in a folder of this test.
-    MainDir = dir.filePath("app").toStdString() + "/";
+    // The program's folders in a folder of this test, on a path longer than 255
+    // characters with Korean in it.
+    MainDir =
+        dir.filePath(QStringLiteral("프로그램 폴더 ") + QString(230, 'p') + "/app").toStdString() +
+        "/";
     Download_Dir = MainDir + "Download";
     QVERIFY(QDir().mkpath(Q(Download_Dir)));
+    QVERIFY(Q(Download_Dir).size() > 255);
     formNotice = SetUserNotice(&notice);
 
     form->showMaximized();
@@ -719,6 +723,7 @@ class TestCloudWindows : public QObject {
     TfrmDataOpenPDF* w = frmDataOpenPDF;
     SignInSaved(form->btn7KX3FilePDF, w, id, "pw");
     QVERIFY(w->StringGridLocal->isEnabled() && w->btnRecyclePDF->isEnabled());
+    QCOMPARE(Q(w->FLocalPath), Q(Download_Dir + "/"));  // whole, in Unicode
     QCOMPARE(Headers(w->StringGridCloud), (QStringList{"순번", "파일명"}));
     QCOMPARE(GridTexts(w->StringGridCloud),
              (QList<QStringList>{{"1", "cloud1.PDF"}, {"2", "same.pdf"}}));
