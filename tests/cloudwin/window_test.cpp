@@ -8,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -708,6 +710,57 @@ class TestCloudWindows : public QObject {
     }
     form->showMaximized();
     QTRY_VERIFY(form->isMaximized());
+  }
+
+  // Every control has a name for assistive tools, and Tab walks the windows'
+  // controls in their order (the PDF window's upload and emptying buttons are
+  // left out of it and have keys of their own).
+  void controlsHaveNamesAndTabOrder() {
+    struct {
+      QToolButton* button;
+      TCloudWindow* window;
+      QList<QWidget*> order;
+    } cases[] = {
+        {form->btn7KX3FileKX5,
+         frmDataOpenKX5,
+         {frmDataOpenKX5->eWebserverUserID, frmDataOpenKX5->eWebserverUserPW,
+          frmDataOpenKX5->btnWebserverLogin, frmDataOpenKX5->btnExit,
+          frmDataOpenKX5->StringGridCloud, frmDataOpenKX5->btnWebOpen,
+          frmDataOpenKX5->btnWebDownload}},
+        {form->btn7KX3FilePDF,
+         frmDataOpenPDF,
+         {frmDataOpenPDF->btnWebserverLogin, frmDataOpenPDF->btnWebExit,
+          frmDataOpenPDF->StringGridCloud, frmDataOpenPDF->btnDownload,
+          frmDataOpenPDF->btnFileDelete, frmDataOpenPDF->StringGridLocal,
+          frmDataOpenPDF->btnOpenPDF}},
+        {form->btn7KX3FileMemo,
+         frmDataOpenMemo,
+         {frmDataOpenMemo->btnWebserverLogin, frmDataOpenMemo->btnExit,
+          frmDataOpenMemo->StringGridCloud, frmDataOpenMemo->btnWebOpen,
+          frmDataOpenMemo->btnWebDelete}},
+    };
+    for (auto& c : cases) {
+      Reshow(c.button, c.window);
+      for (QWidget* control : c.window->findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->focusPolicy() == Qt::NoFocus) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+        QVERIFY2(a && !a->text(QAccessible::Name).trimmed().isEmpty(),
+                 control->metaObject()->className());
+      }
+      for (QWidget* control : c.order) control->setEnabled(true);
+      c.window->activateWindow();
+      QTRY_COMPARE(QApplication::activeWindow(), c.window);
+      c.order.first()->setFocus();
+      for (int i = 0; i <= c.order.size(); ++i) {
+        QTRY_COMPARE(QApplication::focusWidget(), c.order[i % c.order.size()]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      }
+      c.window->close();
+    }
+    QCOMPARE(frmDataOpenPDF->btnUpload->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+    QCOMPARE(QAccessible::queryAccessibleInterface(frmDataOpenPDF->btnRecyclePDF)
+                 ->text(QAccessible::Name),
+             QString("로컬 Download 폴더 PDF 파일 비우기"));
   }
 
   void pdfWindowFlows() {
