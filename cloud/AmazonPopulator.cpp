@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "cloud/Transfer.h"
+#include "platform/AsciiCase.h"
 #include "platform/UserNotice.h"
 
 TAmazonPopulator::TAmazonPopulator(TAmazonConnectionInfo* conn, const std::string& prjname,
@@ -214,19 +215,12 @@ bool TAmazonPopulator::DeleteFile(const TCloudFile& cloudFile) {
   return false;
 }
 
-// Lower case by the Unicode rules for the letters a bucket name can hold; bucket
-// names are ASCII, so other characters are left as they are.
-static std::string LowerBucketName(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool TAmazonPopulator::CreateContainer(const std::string& name) {
   FLastError.clear();
   TS3Response resp;
-  if (FStorageService->CreateBucket(LowerBucketName(name), resp)) {
+  // Bucket names are ASCII: lower-casing their letters is all the Unicode rules do
+  // to a valid name, and the service refuses any other.
+  if (FStorageService->CreateBucket(AsciiLower(name), resp)) {
     UserNotice().SetStatus("생성 : " + name);
     return true;
   }

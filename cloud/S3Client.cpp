@@ -290,8 +290,9 @@ S3Sign::TCredentials Credentials(const std::string& accessKey, const std::string
 
 }  // namespace
 
-#define S3_PERFORM(call, resp) \
-  Perform(*FImpl, FProtocol, FEndpoint, Credentials(FAccessKey, FSecret, FRegion), FOptions, call, resp)
+#define S3_PERFORM(call, resp)                                                                     \
+  Perform(*FImpl, FProtocol, FEndpoint, Credentials(FAccessKey, FSecret, FRegion), FOptions, call, \
+          resp)
 
 bool TS3Client::ListBuckets(std::vector<std::string>& names, TS3Response& resp) {
   TCall call;

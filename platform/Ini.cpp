@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/AsciiCase.h"
 #include "platform/Files.h"
 
 namespace {
@@ -43,17 +44,6 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // A section header's name, if `line` is one.
 std::optional<std::string> SectionOf(const std::string& line) {
   std::string t = Trim(line);
@@ -81,7 +71,7 @@ bool KeyValueOf(const std::string& line, std::string& key, std::string& value) {
 long FindSection(const TIniText& t, const std::string& section) {
   for (size_t i = 0; i < t.Lines.size(); ++i) {
     auto s = SectionOf(t.Lines[i]);
-    if (s && SameName(*s, section)) return static_cast<long>(i);
+    if (s && SameTextAscii(*s, section)) return static_cast<long>(i);
   }
   return -1;
 }
@@ -118,7 +108,8 @@ std::string IniReadString(const std::string& fileName, const std::string& sectio
   for (size_t i = static_cast<size_t>(s) + 1; i < t.Lines.size(); ++i) {
     if (SectionOf(t.Lines[i])) break;
     std::string k, v;
-    if (KeyValueOf(t.Lines[i], k, v) && SameName(k, wanted)) return CutChars(v, IniMaxValueChars);
+    if (KeyValueOf(t.Lines[i], k, v) && SameTextAscii(k, wanted))
+      return CutChars(v, IniMaxValueChars);
   }
   return def;
 }
@@ -155,7 +146,7 @@ bool IniWriteString(const std::string& fileName, const std::string& section, con
     for (size_t i = static_cast<size_t>(s) + 1; i < t.Lines.size(); ++i) {
       if (SectionOf(t.Lines[i])) break;
       std::string lk, lv;
-      if (KeyValueOf(t.Lines[i], lk, lv) && SameName(lk, k)) {
+      if (KeyValueOf(t.Lines[i], lk, lv) && SameTextAscii(lk, k)) {
         t.Lines[i] = line;
         replaced = true;
         break;

@@ -12,6 +12,7 @@
 #include "cloud/AmazonPopulator.h"
 #include "cloud/S3Client.h"
 #include "cloud/Transfer.h"
+#include "platform/AsciiCase.h"
 
 namespace {
 
@@ -67,10 +68,15 @@ class S3LocalCloud : public ::testing::Test {
 
 TEST_F(S3LocalCloud, KeysWithAwkwardCharactersRoundTrip) {
   const std::vector<std::string> keys = {
-      "a b.pdf",     "\xEB\x8F\x84\xEB\xA9\xB4 1.kx5",  // 도면 1.kx5
-      "plus+sign",   "100%20done",
-      "x=1&y=2",     "~tilde~",
-      "dir//double", "deep/er/path/file.mmo", "dots/./and/../steps",
+      "a b.pdf",
+      "\xEB\x8F\x84\xEB\xA9\xB4 1.kx5",  // 도면 1.kx5
+      "plus+sign",
+      "100%20done",
+      "x=1&y=2",
+      "~tilde~",
+      "dir//double",
+      "deep/er/path/file.mmo",
+      "dots/./and/../steps",
   };
   for (const auto& k : keys) Put(k, "body of " + k);
   std::vector<std::string> listed = Keys();
@@ -249,8 +255,7 @@ TEST_F(S3LocalCloud, JobsUploadTreesAndDownloadIntoFolders) {
 
 TEST_F(S3LocalCloud, CreateContainerLowerCasesTheName) {
   const std::string name = "VxTest-Made-" + std::to_string(getpid());
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+  const std::string lower = AsciiLower(name);
   ASSERT_TRUE(populator->CreateContainer(name));
   EXPECT_EQ(notice.Status(), std::vector<std::string>{"생성 : " + name});
 

@@ -5,16 +5,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
 
+#include "platform/AsciiCase.h"
 #include "platform/ExclusiveOpen.h"
 #include "platform/Files.h"
 #include "platform/Ini.h"
 #include "platform/KnownFolders.h"
 #include "platform/TickCount.h"
+#include "tests/platform/SingleByteLocale.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/platform/WriterProcess.h"
 
@@ -322,6 +325,42 @@ TEST(Files, DeleteFileRemovesFilesAndLinksNotFolders) {
   EXPECT_FALSE(FileExists(tmp / "f"));
   EXPECT_FALSE(DeleteFile(tmp / "d"));
   EXPECT_TRUE(DirectoryExists(tmp / "d"));
+}
+
+// --- Letter case ---
+
+TEST(AsciiCase, FoldsAsciiLettersOnlyWhateverTheLocale) {
+  struct TCase {
+    const char* text;
+    const char* lower;
+    const char* upper;
+  };
+  const TCase cases[] = {
+      {"$Recycle.Bin", "$recycle.bin", "$RECYCLE.BIN"},
+      {"Plan.Kx5", "plan.kx5", "PLAN.KX5"},
+      {"@AZ[`az{", "@az[`az{", "@AZ[`AZ{"},  // the neighbours of the letters
+      {"\xC3\x89t\xC3\xA9.pdf", "\xC3\x89t\xC3\xA9.pdf", "\xC3\x89T\xC3\xA9.PDF"},  // Été.pdf
+      {"\xC9\xE9Zz", "\xC9\xE9zz", "\xC9\xE9ZZ"},  // Latin-1 bytes stay
+      {"", "", ""},
+  };
+  const auto check = [&] {
+    for (const TCase& c : cases) {
+      EXPECT_EQ(AsciiLower(c.text), c.lower) << c.text;
+      EXPECT_EQ(AsciiUpper(c.text), c.upper) << c.text;
+      EXPECT_TRUE(SameTextAscii(c.lower, c.upper)) << c.text;
+    }
+    EXPECT_FALSE(SameTextAscii("\xC9", "\xE9"));
+    EXPECT_FALSE(SameTextAscii("a", "ab"));
+    EXPECT_TRUE(StartsTextAscii("HTTP://x", "http:"));
+    EXPECT_FALSE(StartsTextAscii("ht", "http"));
+    EXPECT_TRUE(EndsTextAscii("drawing.KX5", ".kx5"));
+    EXPECT_FALSE(EndsTextAscii("\xEB\x8F\x84\xEB\xA9\xB4.kx", ".kx5"));
+  };
+  check();
+  TSingleByteLocale latin1;
+  ASSERT_TRUE(latin1.Active()) << "localedef could not build a single-byte locale";
+  ASSERT_EQ(std::tolower(0xC9), 0xE9) << "the locale folds Latin-1 letters";
+  check();
 }
 
 // --- Documents folder ---
