@@ -216,7 +216,7 @@ bool Perform(TS3Client::TImpl& impl, const std::string& protocol, const std::str
   req.headers = call.headers;
   req.headers.emplace_back("host", host);
   req.payloadHash = call.payloadHash;
-  S3Sign::Sign(req, cred, std::time(nullptr));
+  S3Sign::Sign(req, cred, opt.Clock ? opt.Clock() : std::time(nullptr));
 
   std::string url = protocol + "://" + host + S3Sign::CanonicalUri(req.rawPath);
   std::string query = S3Sign::CanonicalQuery(call.query);
@@ -314,6 +314,8 @@ bool TS3Client::ListObjects(const std::string& bucket, const std::string& prefix
     TCall call;
     call.bucket = bucket;
     if (!delimiter.empty()) call.query.emplace_back("delimiter", delimiter);
+    // Keys may hold control characters, which an XML answer cannot carry.
+    call.query.emplace_back("encoding-type", "url");
     if (!marker.empty()) call.query.emplace_back("marker", marker);
     call.query.emplace_back("prefix", prefix);
     if (!S3_PERFORM(call, resp)) return false;

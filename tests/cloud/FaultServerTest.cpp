@@ -240,6 +240,40 @@ TEST(S3Fault, ListedNamesStayInsideTheirLevel) {
   EXPECT_EQ(files->Find("s")->FileType, cftFolder);
 }
 
+TEST(S3Fault, ListingsAskForEncodedNamesAndListThemDecoded) {
+  // Two pages of URL-encoded names; the second is asked for after NextMarker,
+  // decoded and encoded again for the query.
+  TFixture f([](int fd, const TFaultServer::TRequest& req, TFaultServer&) {
+    const bool second = req.Line().find("marker=") != std::string::npos;
+    const std::string body =
+        second ? "<Contents><Key>p/tab%09x.kx5</Key><Size>2</Size></Contents>"
+                 "<Contents><Key>p/nul%00.kx5</Key><Size>2</Size></Contents>"
+                 "<IsTruncated>false</IsTruncated>"
+               : "<Contents><Key>p/a%01b.kx5</Key><Size>1</Size></Contents>"
+                 "<CommonPrefixes><Prefix>p/dir+%E2%80%8B%0A/</Prefix></CommonPrefixes>"
+                 "<NextMarker>p/nl%0Ax</NextMarker><IsTruncated>true</IsTruncated>";
+    TFaultServer::Send(
+        fd, TFaultServer::Answer(200, "OK",
+                                 "<ListBucketResult><EncodingType>url</EncodingType>" + body +
+                                     "</ListBucketResult>"));
+  });
+  TCloudFilesPtr files;
+  ASSERT_TRUE(f.populator->SetPath("bucket", "p", files)) << f.populator->LastError();
+  std::vector<std::string> names;
+  for (const auto& e : files->Items()) names.push_back(e->Name);
+  // A name with NUL cannot become a local file name and is left out.
+  EXPECT_EQ(names, (std::vector<std::string>{"dir \xE2\x80\x8B\n",
+                                             "a\x01"
+                                             "b.kx5",
+                                             "tab\tx.kx5"}));
+  auto reqs = f.server.Requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[0].Line(), "GET /?delimiter=%2F&encoding-type=url&prefix=p%2F HTTP/1.1");
+  EXPECT_EQ(reqs[1].Line(),
+            "GET /?delimiter=%2F&encoding-type=url&marker=p%2Fnl%0Ax&prefix=p%2F HTTP/1.1");
+  EXPECT_TRUE(f.notice.Messages().empty());
+}
+
 TEST(S3Fault, UploadsThatCannotBeSentAreReportedWithoutARequest) {
   TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
     TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", ""));
