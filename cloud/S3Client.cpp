@@ -14,6 +14,7 @@
 
 #include "cloud/S3Signer.h"
 #include "cloud/SubCloud.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -461,19 +462,22 @@ bool TS3Client::GetObjectToFile(const std::string& bucket, const std::string& ke
   // The finished download is renamed over the target: that would swap a device,
   // a pipe or a folder (or what a link points to) for a regular file.
   struct stat st {};
-  if (stat(localPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  const bool replacing = stat(localPath.c_str(), &st) == 0;
+  if (replacing && !S_ISREG(st.st_mode)) {
     resp = TS3Response();
     resp.Failure = s3fLocalFile;
     resp.FailureText = localPath + " (일반 파일이 아니어서 덮어쓸 수 없습니다)";
     return false;
   }
   std::string temp = localPath + ".part-XXXXXX";
-  int fd = mkstemp(temp.data());
+  int fd = mkstemp(temp.data());  // readable by us alone while it fills
   if (fd < 0) {
     LocalFailure(resp, localPath, errno);
     return false;
   }
-  fchmod(fd, 0644);
+  // The finished file's mode: a replaced file keeps its own (a private file stays
+  // private), a new one gets what the umask allows, as any new file would.
+  const mode_t mode = replacing ? (st.st_mode & 0777) : (0666 & ~FileCreationMask());
   FILE* f = fdopen(fd, "wb");
   if (!f) {
     int err = errno;
@@ -489,6 +493,8 @@ bool TS3Client::GetObjectToFile(const std::string& bucket, const std::string& ke
   bool ok = S3_PERFORM(call, resp);
   bool closed = std::fflush(f) == 0;
   int err = errno;
+  // Should this fail, the file stays readable by its owner only: stricter, not lost.
+  if (ok) fchmod(fileno(f), mode);
   closed = (std::fclose(f) == 0) && closed;
   if (ok && !closed) {
     LocalFailure(resp, localPath, err);

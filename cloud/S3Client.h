@@ -77,9 +77,10 @@ class TS3Client {
   bool PutObjectFromFile(const std::string& bucket, const std::string& key,
                          const std::string& localPath, TS3Response& resp);
   // GET of the key into a temporary file beside `localPath`, which replaces
-  // `localPath` only when the whole body arrived with status 200. A `localPath`
-  // that exists and is no regular file (a device, a pipe, a folder, a link to
-  // one) is refused with s3fLocalFile before any request.
+  // `localPath` only when the whole body arrived with status 200. A replaced file
+  // keeps its mode; a new one gets 0666 less the umask. A `localPath` that
+  // exists and is no regular file (a device, a pipe, a folder, a link to one) is
+  // refused with s3fLocalFile before any request.
   bool GetObjectToFile(const std::string& bucket, const std::string& key,
                        const std::string& localPath, TS3Response& resp);
   // GET of the key into memory (small objects). Success: 200.

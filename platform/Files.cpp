@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace {
@@ -152,6 +153,22 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
     close(dfd);
   }
   return true;
+}
+
+unsigned FileCreationMask() {
+  // Linux reports it in /proc; reading it with umask() means setting it, which
+  // would race with files other threads create meanwhile.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  static std::mutex lock;
+  std::lock_guard g(lock);
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& data) {

@@ -40,3 +40,7 @@ bool RemoveTree(const std::string& dir, bool removeSelf);
 bool WriteFileAtomic(const std::string& path, const std::string& data);
 // The whole contents of a file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& data);
+
+// The process's file mode creation mask (umask), read without changing it, so
+// any thread may ask.
+unsigned FileCreationMask();

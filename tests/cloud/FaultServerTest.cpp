@@ -165,6 +165,44 @@ TEST(S3Fault, ADownloadReplacesALongerFileExactly) {
   EXPECT_EQ(TScratchDir::Read(f.dir.Path() + "b.pdf"), "short");
 }
 
+TEST(S3Fault, DownloadedFilesGetTheUmasksModeOrKeepTheReplacedFilesMode) {
+  TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
+    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "new content"));
+  });
+  struct TCase {
+    mode_t umask;
+    int existing;  // the mode of the file replaced, or -1 for a new file
+    mode_t expected;
+  };
+  const TCase cases[] = {
+      {077, -1, 0600},   {022, -1, 0644},   {002, -1, 0664},
+      {022, 0600, 0600}, {077, 0644, 0644}, {000, 0640, 0640},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    const std::string name = "file" + std::to_string(n++) + ".kx5";
+    SCOPED_TRACE(name);
+    const std::string target = f.dir.Path() + name;
+    if (c.existing >= 0) {
+      f.dir.Write(name, "old");
+      ASSERT_EQ(chmod(target.c_str(), static_cast<mode_t>(c.existing)), 0);
+    }
+    const mode_t previous = umask(c.umask);
+    // Through a job, as the windows download.
+    const bool started =
+        f.populator->DownloadFile(TCloudFile(name, "bucket", "", cftFile), f.dir.Path());
+    const TTransferOutcomePtr outcome = f.populator->LastTransfer();
+    const bool ended = WaitForJobs();
+    umask(previous);
+    ASSERT_TRUE(started && outcome && ended);
+    EXPECT_TRUE(outcome->Succeeded()) << outcome->Message();
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
+    EXPECT_EQ(TScratchDir::Read(target), "new content");
+  }
+}
+
 TEST(S3Fault, AJobOutlivesThePopulatorThatStartedIt) {
   // A sign-in replaces the populator while a download is still on its way.
   std::atomic<bool> released{false};
