@@ -19,14 +19,15 @@ struct TIniText {
   std::string Eol = "\n";
 };
 
-TIniText Parse(std::string data) {
+TIniText Parse(const std::string& text) {
   TIniText t;
-  if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+  const std::string_view data =
+      std::string_view(text).substr(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
   size_t pos = 0;
   while (pos < data.size()) {
     size_t nl = data.find('\n', pos);
     size_t end = nl == std::string::npos ? data.size() : nl;
-    std::string line = data.substr(pos, end - pos);
+    std::string line(data.substr(pos, end - pos));
     if (!line.empty() && line.back() == '\r') {
       line.pop_back();
       if (t.Lines.empty()) t.Eol = "\r\n";
@@ -94,14 +95,9 @@ bool HasLineBreak(const std::string& s) {
 
 }  // namespace
 
-std::string IniReadString(const std::string& fileName, const std::string& section,
-                          const std::string& key, const std::string& def) {
-  std::string data;
-  {
-    std::lock_guard lock(gIniLock);
-    if (!ReadWholeFile(fileName, data)) return def;
-  }
-  TIniText t = Parse(std::move(data));
+std::string IniTextReadString(const std::string& text, const std::string& section,
+                              const std::string& key, const std::string& def) {
+  TIniText t = Parse(text);
   long s = FindSection(t, Trim(section));
   if (s < 0) return def;
   const std::string wanted = Trim(key);
@@ -114,26 +110,20 @@ std::string IniReadString(const std::string& fileName, const std::string& sectio
   return def;
 }
 
-bool IniWriteString(const std::string& fileName, const std::string& section, const std::string& key,
-                    const std::string& value) {
-  const std::string sec = Trim(section), k = Trim(key);
-  if (sec.empty() || k.empty() || HasLineBreak(sec) || HasLineBreak(k) || HasLineBreak(value) ||
-      sec.find(']') != std::string::npos || k.find('=') != std::string::npos || k[0] == '[' ||
-      IsComment(k))
-    return false;
+namespace {
 
-  std::lock_guard lock(gIniLock);
-  std::string data;
-  TIniText t;
-  if (ReadWholeFile(fileName, data)) {
-    t = Parse(std::move(data));
-  } else {
-    // Only a missing file starts empty: rewriting a file we could not read
-    // would throw away every other setting in it.
-    struct stat st;
-    if (lstat(fileName.c_str(), &st) == 0 || errno != ENOENT) return false;
-  }
-  const std::string line = k + "=" + value;
+// False when a name or the value cannot be stored on one line.
+bool Storable(const TIniValue& v) {
+  const std::string sec = Trim(v.Section), k = Trim(v.Key);
+  return !sec.empty() && !k.empty() && !HasLineBreak(sec) && !HasLineBreak(k) &&
+         !HasLineBreak(v.Value) && sec.find(']') == std::string::npos &&
+         k.find('=') == std::string::npos && k[0] != '[' && !IsComment(k);
+}
+
+// Sets one (storable) value in the parsed text.
+void SetValue(TIniText& t, const TIniValue& v) {
+  const std::string sec = Trim(v.Section), k = Trim(v.Key);
+  const std::string line = k + "=" + v.Value;
 
   long s = FindSection(t, sec);
   if (s < 0) {
@@ -155,8 +145,50 @@ bool IniWriteString(const std::string& fileName, const std::string& section, con
     }
     if (!replaced) t.Lines.insert(t.Lines.begin() + static_cast<long>(end), line);
   }
+}
 
+}  // namespace
+
+bool IniTextWriteValues(std::string& text, const std::vector<TIniValue>& values) {
+  for (const TIniValue& v : values)
+    if (!Storable(v)) return false;
+  TIniText t = Parse(text);
+  for (const TIniValue& v : values) SetValue(t, v);
   std::string out;
   for (const auto& l : t.Lines) out += l + t.Eol;
-  return WriteFileAtomic(fileName, out);
+  text = std::move(out);
+  return true;
+}
+
+std::string IniReadString(const std::string& fileName, const std::string& section,
+                          const std::string& key, const std::string& def) {
+  std::string data;
+  {
+    std::lock_guard lock(gIniLock);
+    if (!ReadWholeFile(fileName, data)) return def;
+  }
+  return IniTextReadString(data, section, key, def);
+}
+
+bool IniWriteValues(const std::string& fileName, const std::vector<TIniValue>& values,
+                    TFileAccess access) {
+  for (const TIniValue& v : values)
+    if (!Storable(v)) return false;
+
+  std::lock_guard lock(gIniLock);
+  std::string data;
+  if (!ReadWholeFile(fileName, data)) {
+    // Only a missing file starts empty: rewriting a file we could not read
+    // would throw away every other setting in it.
+    struct stat st;
+    if (lstat(fileName.c_str(), &st) == 0 || errno != ENOENT) return false;
+    data.clear();
+  }
+  if (!IniTextWriteValues(data, values)) return false;
+  return WriteFileAtomic(fileName, data, access);
+}
+
+bool IniWriteString(const std::string& fileName, const std::string& section, const std::string& key,
+                    const std::string& value, TFileAccess access) {
+  return IniWriteValues(fileName, {{section, key, value}}, access);
 }

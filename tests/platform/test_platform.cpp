@@ -188,6 +188,31 @@ TEST(Ini, RefusesWhatCannotBeStoredOnOneLine) {
   EXPECT_EQ(ReadText(ini), before);
 }
 
+TEST(Ini, SeveralValuesAreWrittenTogetherOrNotAtAll) {
+  TTempFolder tmp;
+  const std::string ini = tmp / "Default.ini";
+  ASSERT_TRUE(IniWriteValues(ini, {{"LOGIN", "eWebserverUserID", "OM9Z"},
+                                   {"LOGIN", "eWebserverUserPW", "OG"},
+                                   {"CONFIG", "r207ePerspectEyeHgt", ""}}));
+  EXPECT_EQ(ReadText(ini),
+            "[LOGIN]\neWebserverUserID=OM9Z\neWebserverUserPW=OG\n\n[CONFIG]\n"
+            "r207ePerspectEyeHgt=\n");
+  EXPECT_FALSE(IniWriteValues(
+      ini, {{"LOGIN", "eWebserverUserID", "OM8"}, {"LOGIN", "eWebserverUserPW", "two\nlines"}}));
+  EXPECT_EQ(IniReadString(ini, "LOGIN", "eWebserverUserID"), "OM9Z");
+
+  // Owner-only access: a new file is 0600, an existing one loses group and other bits.
+  const std::string priv = tmp / "private.ini";
+  ASSERT_TRUE(IniWriteString(priv, "LOGIN", "k", "v", facOwnerOnly));
+  struct stat st {};
+  ASSERT_EQ(stat(priv.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(chmod(ini.c_str(), 0754), 0);
+  ASSERT_TRUE(IniWriteString(ini, "LOGIN", "k", "v", facOwnerOnly));
+  ASSERT_EQ(stat(ini.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
 TEST(Ini, WriteIntoAMissingFolderFails) {
   TTempFolder tmp;
   EXPECT_FALSE(IniWriteString(tmp / "no/such/Default.ini", "LOGIN", "k", "v"));
