@@ -187,8 +187,7 @@ std::string S3StatusMessage(const std::string& reason, const std::string& body,
 }
 
 TS3Client::TS3Client(const TAmazonConnectionInfo* conn, TS3ClientOptions options)
-    : FConn(conn),
-      FEndpoint(conn->StorageEndpoint),
+    : FEndpoint(conn->StorageEndpoint),
       FRegion(conn->Region()),
       FProtocol(conn->Protocol),
       FAccessKey(conn->AccountName()),

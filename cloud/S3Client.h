@@ -92,7 +92,6 @@ class TS3Client {
   struct TImpl;
 
  private:
-  const TAmazonConnectionInfo* FConn;
   std::string FEndpoint, FRegion, FProtocol, FAccessKey, FSecret;
   TS3ClientOptions FOptions;
   std::unique_ptr<TImpl> FImpl;

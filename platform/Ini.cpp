@@ -14,28 +14,47 @@ namespace {
 
 std::mutex gIniLock;  // one read-modify-write at a time within the process
 
+const char kBom[] = "\xEF\xBB\xBF";
+
+struct TIniLine {
+  std::string Text;  // without its line end
+  std::string End;   // as it was in the file: "\r\n" or "\n"
+};
+
+// A file's lines. Lines that a write does not touch are written back exactly as
+// they were, so a write changes no other value, whatever the file's line ends.
 struct TIniText {
-  std::vector<std::string> Lines;  // without line ends
-  std::string Eol = "\n";
+  bool Bom = false;
+  std::vector<TIniLine> Lines;
+  std::string Eol = "\n";  // for new lines: the first line's end
 };
 
 TIniText Parse(const std::string& text) {
   TIniText t;
-  const std::string_view data =
-      std::string_view(text).substr(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
+  t.Bom = text.compare(0, 3, kBom) == 0;
+  const std::string_view data = std::string_view(text).substr(t.Bom ? 3 : 0);
   size_t pos = 0;
   while (pos < data.size()) {
     size_t nl = data.find('\n', pos);
     size_t end = nl == std::string::npos ? data.size() : nl;
-    std::string line(data.substr(pos, end - pos));
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-      if (t.Lines.empty()) t.Eol = "\r\n";
+    TIniLine line{std::string(data.substr(pos, end - pos)), "\n"};
+    if (!line.Text.empty() && line.Text.back() == '\r') {
+      line.Text.pop_back();
+      line.End = "\r\n";
     }
+    if (t.Lines.empty()) t.Eol = line.End;
+    // A last line without an end gets the file's own.
+    if (nl == std::string::npos && line.End == "\n") line.End = t.Eol;
     t.Lines.push_back(std::move(line));
     pos = nl == std::string::npos ? data.size() : nl + 1;
   }
   return t;
+}
+
+std::string Serialize(const TIniText& t) {
+  std::string out = t.Bom ? kBom : "";
+  for (const TIniLine& l : t.Lines) out += l.Text + l.End;
+  return out;
 }
 
 std::string Trim(const std::string& s) {
@@ -71,7 +90,7 @@ bool KeyValueOf(const std::string& line, std::string& key, std::string& value) {
 // Index of the first header of `section`, or -1.
 long FindSection(const TIniText& t, const std::string& section) {
   for (size_t i = 0; i < t.Lines.size(); ++i) {
-    auto s = SectionOf(t.Lines[i]);
+    auto s = SectionOf(t.Lines[i].Text);
     if (s && SameTextAscii(*s, section)) return static_cast<long>(i);
   }
   return -1;
@@ -102,9 +121,9 @@ std::string IniTextReadString(const std::string& text, const std::string& sectio
   if (s < 0) return def;
   const std::string wanted = Trim(key);
   for (size_t i = static_cast<size_t>(s) + 1; i < t.Lines.size(); ++i) {
-    if (SectionOf(t.Lines[i])) break;
+    if (SectionOf(t.Lines[i].Text)) break;
     std::string k, v;
-    if (KeyValueOf(t.Lines[i], k, v) && SameTextAscii(k, wanted))
+    if (KeyValueOf(t.Lines[i].Text, k, v) && SameTextAscii(k, wanted))
       return CutChars(v, IniMaxValueChars);
   }
   return def;
@@ -127,23 +146,23 @@ void SetValue(TIniText& t, const TIniValue& v) {
 
   long s = FindSection(t, sec);
   if (s < 0) {
-    if (!t.Lines.empty() && !Trim(t.Lines.back()).empty()) t.Lines.push_back("");
-    t.Lines.push_back("[" + sec + "]");
-    t.Lines.push_back(line);
+    if (!t.Lines.empty() && !Trim(t.Lines.back().Text).empty()) t.Lines.push_back({"", t.Eol});
+    t.Lines.push_back({"[" + sec + "]", t.Eol});
+    t.Lines.push_back({line, t.Eol});
   } else {
     size_t end = static_cast<size_t>(s) + 1;  // just after the section's last non-blank line
     bool replaced = false;
     for (size_t i = static_cast<size_t>(s) + 1; i < t.Lines.size(); ++i) {
-      if (SectionOf(t.Lines[i])) break;
+      if (SectionOf(t.Lines[i].Text)) break;
       std::string lk, lv;
-      if (KeyValueOf(t.Lines[i], lk, lv) && SameTextAscii(lk, k)) {
-        t.Lines[i] = line;
+      if (KeyValueOf(t.Lines[i].Text, lk, lv) && SameTextAscii(lk, k)) {
+        t.Lines[i].Text = line;
         replaced = true;
         break;
       }
-      if (!Trim(t.Lines[i]).empty()) end = i + 1;
+      if (!Trim(t.Lines[i].Text).empty()) end = i + 1;
     }
-    if (!replaced) t.Lines.insert(t.Lines.begin() + static_cast<long>(end), line);
+    if (!replaced) t.Lines.insert(t.Lines.begin() + static_cast<long>(end), {line, t.Eol});
   }
 }
 
@@ -154,9 +173,7 @@ bool IniTextWriteValues(std::string& text, const std::vector<TIniValue>& values)
     if (!Storable(v)) return false;
   TIniText t = Parse(text);
   for (const TIniValue& v : values) SetValue(t, v);
-  std::string out;
-  for (const auto& l : t.Lines) out += l + t.Eol;
-  text = std::move(out);
+  text = Serialize(t);
   return true;
 }
 

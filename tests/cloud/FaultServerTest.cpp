@@ -92,7 +92,7 @@ TEST(S3Fault, FailedDownloadsLeaveTheTargetAlone) {
           TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "body"));
         }
       },
-      TS3ClientOptions{5, 1});
+      TS3ClientOptions{5, 1, {}});
   namespace fs = std::filesystem;
   const std::string d = f.dir.Path();
   fs::create_symlink("/dev/null", d + "devnull");
@@ -238,7 +238,7 @@ TEST(S3Fault, MalformedListingsAndADeadServerAreReported) {
     TFaultServer gone([](int, const TFaultServer::TRequest&, TFaultServer&) {});
     dead.StorageEndpoint = gone.Endpoint();
   }
-  TAmazonPopulator pop(&dead, "bucket", TS3ClientOptions{2, 2});
+  TAmazonPopulator pop(&dead, "bucket", TS3ClientOptions{2, 2, {}});
   f.notice.Clear();
   EXPECT_FALSE(pop.GetCurrentFiles(files));
   ASSERT_EQ(f.notice.Messages().size(), 1u);
@@ -340,7 +340,7 @@ TEST(S3Fault, AnUploadWhoseFileShrankSinceHashingFailsAtOnce) {
   // server would wait for the announced rest until the stall timeout.
   TFixture f([](int fd, const TFaultServer::TRequest&,
                 TFaultServer&) { TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "")); },
-             TS3ClientOptions{5, 30});
+             TS3ClientOptions{5, 30, {}});
   const std::string src = f.dir.Write("plan.pdf", std::string(2 << 20, 'p'));
   f.server.SetOnHead([&](const TFaultServer::TRequest&) { truncate(src.c_str(), 1 << 20); });
   const auto start = std::chrono::steady_clock::now();
