@@ -116,6 +116,23 @@ TEST(Ini, WritingIntoAHandEditedFileKeepsItsLines) {
             "[OTHER]\r\nx=1\r\n");
 }
 
+TEST(Ini, LinesAWriteDoesNotTouchStayByteForByte) {
+  // A byte order mark, a comment, mixed line ends and a stray carriage return:
+  // writing one value must not change how any other line reads.
+  const std::string text =
+      "\xEF\xBB\xBF; saved by hand\r\n[LOGIN]\r\neWebserverUserID=OM9Z\r\nnote=a\r\r\n"
+      "[CONFIG]\nr207ePerspectEyeHgt=\n";
+  std::string written = text;
+  ASSERT_TRUE(IniTextWriteValues(written, {{"LOGIN", "eWebserverUserPW", "OG"}}));
+  EXPECT_EQ(written,
+            "\xEF\xBB\xBF; saved by hand\r\n[LOGIN]\r\neWebserverUserID=OM9Z\r\nnote=a\r\r\n"
+            "eWebserverUserPW=OG\r\n[CONFIG]\nr207ePerspectEyeHgt=\n");
+  EXPECT_EQ(IniTextReadString(written, "LOGIN", "note"), IniTextReadString(text, "LOGIN", "note"));
+  std::string again = written;
+  ASSERT_TRUE(IniTextWriteValues(again, {{"LOGIN", "eWebserverUserPW", "OG"}}));
+  EXPECT_EQ(again, written);
+}
+
 TEST(Ini, ValuesReadBackAtMost2047Characters) {
   TTempFolder tmp;
   const std::string ini = tmp / "Default.ini";
