@@ -157,7 +157,14 @@ TEST_F(S3LocalCloud, RefusedListingsAreToldAndKept) {
     EXPECT_FALSE(pop.GetCurrentFiles(files));
     EXPECT_EQ(notice.Messages(), (std::vector<std::string>{shown, shown}));
     EXPECT_EQ(pop.LastError(), shown);
+    // Deleting a folder starts with a listing: refused, nothing goes, and the
+    // user learns why.
+    notice.Clear();
+    EXPECT_FALSE(pop.DeleteFile(TCloudFile("user_pw", c.bucket, "", cftFolder)));
+    EXPECT_EQ(notice.Messages(), std::vector<std::string>{shown});
+    EXPECT_EQ(pop.LastError(), shown);
   }
+  EXPECT_EQ(Keys(), std::vector<std::string>{"user_pw/a.kx5"});
 
   // A listing that works and finds no user folder is no failure; the next
   // good listing clears LastError.
