@@ -251,16 +251,20 @@ TEST(LoginCredentials, AFileHoldingThemIsReadableByItsOwnerOnly) {
     const std::string ini = DefaultIniPath();
     if (c.existing >= 0) {
       ASSERT_TRUE(IniWriteString(ini, "CONFIG", "r207ePerspectEyeHgt", ""));
-      if (c.hadLogin) ASSERT_TRUE(IniWriteString(ini, "LOGIN", "eWebserverUserPW", "OG"));
+      if (c.hadLogin) {
+        ASSERT_TRUE(IniWriteString(ini, "LOGIN", "eWebserverUserPW", "OG"));
+      }
       ASSERT_EQ(chmod(ini.c_str(), static_cast<mode_t>(c.existing)), 0);
     }
-    if (c.saveLogin)
+    if (c.saveLogin) {
       ASSERT_TRUE(SaveLoginCredentials("id", "pw"));
-    else
+    } else {
       SaveDefaultIni();
+    }
     EXPECT_EQ(ModeOf(ini), c.expected) << std::oct << ModeOf(ini);
-    if (c.existing >= 0 || !c.saveLogin)  // the other setting is still there
+    if (c.existing >= 0 || !c.saveLogin) {  // the other setting is still there
       EXPECT_EQ(IniReadString(ini, "CONFIG", "r207ePerspectEyeHgt", "none"), "");
+    }
   }
   umask(previousMask);
   MainDir.clear();
