@@ -7,7 +7,6 @@
 
 #include "app/MainUtil.h"
 #include "platform/Files.h"
-#include "platform/Ini.h"
 
 // --- The three windows ---
 
@@ -157,18 +156,12 @@ std::vector<TSignInReport> SignInReports(TCloudWindowKind kind, TSignInOutcome o
   return {};
 }
 
-bool StoreSignInDetails(const std::string& id, const std::string& pw) {
-  const std::optional<std::string> eid = Base64_Encode(id), epw = Base64_Encode(pw);
-  if (!eid || !epw) return false;
-  const std::string ini = DefaultIniPath();
-  return IniWriteString(ini, "LOGIN", "eWebserverUserID", *eid) &&
-         IniWriteString(ini, "LOGIN", "eWebserverUserPW", *epw);
+bool StoreSignInDetails(const std::string& id, const std::string& pw, std::string* why) {
+  return SaveLoginCredentials(id, pw, why);
 }
 
 void RestoreSignInDetails(std::string& id, std::string& pw) {
-  const std::string ini = DefaultIniPath();
-  id = Base64_Decode(IniReadString(ini, "LOGIN", "eWebserverUserID"));
-  pw = Base64_Decode(IniReadString(ini, "LOGIN", "eWebserverUserPW"));
+  LoadLoginCredentials(id, pw);
 }
 
 // --- Texts handed to the page ---

@@ -110,10 +110,11 @@ const TSignInTable& SignInTable(TCloudWindowKind kind);
 std::vector<TSignInReport> SignInReports(TCloudWindowKind kind, TSignInOutcome outcome);
 
 // The sign-in details as the settings file keeps them ("LOGIN" /
-// "eWebserverUserID", "eWebserverUserPW", in the program's own encoding). False,
-// writing nothing, when a text holds a character the encoding cannot hold or
-// the file cannot be written.
-bool StoreSignInDetails(const std::string& id, const std::string& pw);
+// "eWebserverUserID", "eWebserverUserPW", in the program's own encoding, the
+// file then private to its owner). False, writing nothing, when a text holds a
+// character the encoding cannot hold or the file cannot be written; `why` then
+// says which, in words for the user.
+bool StoreSignInDetails(const std::string& id, const std::string& pw, std::string* why = nullptr);
 // The saved details, decoded; empty texts when there are none.
 void RestoreSignInDetails(std::string& id, std::string& pw);
 

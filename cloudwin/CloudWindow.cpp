@@ -337,12 +337,8 @@ void TCloudWindow::ReportSignIn(TSignInOutcome outcome) {
 void TCloudWindow::SaveSignInDetails() {
   const std::string id = eWebserverUserID->text().toStdString();
   const std::string pw = eWebserverUserPW->text().toStdString();
-  if (StoreSignInDetails(id, pw)) return;
-  if (!Base64_Encode(id) || !Base64_Encode(pw))
-    ShowMessage(
-        "ID 또는 PW에 설정 파일에 저장할 수 없는 문자가 있어 로그인 정보를 저장하지 않았습니다");
-  else
-    ShowMessage("로그인 정보를 저장하지 못했습니다 : " + DefaultIniPath());
+  std::string why;
+  if (!StoreSignInDetails(id, pw, &why)) ShowMessage(why);
 }
 
 void TCloudWindow::btnWebserverLoginClick() {

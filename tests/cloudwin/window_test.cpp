@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
@@ -415,7 +416,7 @@ class TestCloudWindows : public QObject {
         {"not encodable",
          Q(wide),
          Q(pw),
-         {"ID 또는 PW에 설정 파일에 저장할 수 없는 문자가 있어 로그인 정보를 저장하지 않았습니다"},
+         {"ID 혹은 PW에 저장할 수 없는 문자가 있어 로그인 정보를 저장하지 않았습니다"},
          "클라우드 사용량 : 0mb",
          Q(wide),
          id,
@@ -441,8 +442,26 @@ class TestCloudWindows : public QObject {
           !FPopulator ? "none" : (FPopulator->GetPath().empty() ? "top" : FPopulator->GetPath());
       QCOMPARE(Q(place), Q(c.place));
       if (c.gridEnabled) QVERIFY(notice.Status().contains("Login 조회 완료"));
+      // Holding the details, the settings file is its owner's alone.
+      if (!c.savedId.empty())
+        QCOMPARE(QFileInfo(Q(DefaultIniPath())).permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
     }
     Screenshot("cloudwin_kx5_signed_in.png");
+
+    // A store out of reach: its error is shown and the sign-in ends there, with
+    // nothing saved and the list not enabled.
+    const std::string endpoint = form->AmazonConnectionInfo1.StorageEndpoint;
+    form->AmazonConnectionInfo1.StorageEndpoint = "127.0.0.1:1";
+    notice.Clear();
+    SignInKX5(Q(run + "x"), "pw");
+    form->AmazonConnectionInfo1.StorageEndpoint = endpoint;
+    QCOMPARE(notice.Messages().size(), 1);
+    QVERIFY2(notice.Messages()[0].startsWith("연결 오류"), qPrintable(notice.Messages()[0]));
+    QVERIFY(!frmDataOpenKX5->StringGridCloud->isEnabled());
+    QVERIFY(frmDataOpenKX5->btnWebserverLogin->isEnabled());
+    QCOMPARE(Q(Base64_Decode(IniReadString(DefaultIniPath(), "LOGIN", "eWebserverUserID"))), sid);
 
     // The next showing of each window puts the last saved details into its boxes.
     for (auto [button, w] :
