@@ -995,6 +995,7 @@ class TestCloudWindows : public QObject {
                Q(name == quoted ? "quoted memo" : "\xEC\xB2\xAB \xEB\xA9\x94\xEB\xAA\xA8"));
     }
     QCOMPARE(Js("vxMemos.length").toInt(), 2);
+    Screenshot("cloudwin_memo_shown.png");
 
     // Deleting a memo.
     notice.Clear();
