@@ -19,6 +19,8 @@
 #include "browser/DelayedRefresh.h"
 #include "browser/MainMessages.h"
 #include "browser/ToggleSwitch.h"
+#include "browser/uFindFrm.h"
+#include "browser/uSimpleTextViewer.h"
 #include "cloudwin/DataOpenKX5.h"
 #include "cloudwin/DataOpenMemo.h"
 #include "cloudwin/DataOpenPDF.h"
@@ -114,6 +116,9 @@ TMainForm::TMainForm() {
   });
   WireNavigation();
   FormCreate();
+  // The find bar and the text viewer, made after the window and kept for the run.
+  CreateFindFrm(this);
+  CreateSimpleTextViewerFrm(this);
 }
 
 TMainForm::~TMainForm() {

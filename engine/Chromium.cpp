@@ -7,6 +7,7 @@
 #include <QQuickWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -425,4 +426,33 @@ void TChromium::ResetZoomStep() {
   FZoomStep = ZoomStepDefault;
   ApplyZoom();
   emit OnZoomPctAvailable(FMainId, ZoomPct());
+}
+
+// --- Find ---
+
+void TChromium::Find(int identifier, const QString& searchText, bool forward, bool matchCase,
+                     bool findNext) {
+  TBrowser* b = Find(FMainId);
+  if (!b || !b->page || searchText.isEmpty()) return;
+  // The engine takes a step as a continuation exactly when its text equals the
+  // previous step's; a fresh search makes it forget the previous text first.
+  if (!findNext) b->page->findText(QString());
+  QWebEnginePage::FindFlags flags;
+  if (!forward) flags |= QWebEnginePage::FindBackward;
+  if (matchCase) flags |= QWebEnginePage::FindCaseSensitively;
+  const int browser = b->id;
+  b->page->findText(searchText, flags,
+                    [self = QPointer<TChromium>(this), browser,
+                     identifier](const QWebEngineFindTextResult& r) {
+                      if (self)
+                        emit self->OnFindResult(browser, identifier, r.numberOfMatches(),
+                                                r.activeMatch(), true);
+                    });
+}
+
+void TChromium::StopFinding(bool clearSelection) {
+  TBrowser* b = Find(FMainId);
+  if (!b || !b->page) return;
+  b->page->findText(QString());  // ends the search; the current match stays selected
+  if (clearSelection) b->page->triggerAction(QWebEnginePage::Unselect);
 }
