@@ -24,6 +24,9 @@ QToolButton* ArrowButton(QWidget* parent, const QString& glyph, const QString& n
   b->setFixedSize(23, 23);
   b->setAutoRaise(true);
   b->setText(glyph);
+  QFont f = b->font();
+  f.setPixelSize(18);  // the arrows fill the button
+  b->setFont(f);
   b->setAccessibleName(name);
   // Reached with Tab; a click leaves the keyboard in the text box.
   b->setFocusPolicy(Qt::TabFocus);

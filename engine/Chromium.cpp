@@ -441,18 +441,23 @@ void TChromium::Find(int identifier, const QString& searchText, bool forward, bo
   if (!forward) flags |= QWebEnginePage::FindBackward;
   if (matchCase) flags |= QWebEnginePage::FindCaseSensitively;
   const int browser = b->id;
-  b->page->findText(searchText, flags,
-                    [self = QPointer<TChromium>(this), browser,
-                     identifier](const QWebEngineFindTextResult& r) {
-                      if (self)
-                        emit self->OnFindResult(browser, identifier, r.numberOfMatches(),
-                                                r.activeMatch(), true);
-                    });
+  b->page->findText(
+      searchText, flags,
+      [self = QPointer<TChromium>(this), browser, identifier](const QWebEngineFindTextResult& r) {
+        if (self)
+          emit self->OnFindResult(browser, identifier, r.numberOfMatches(), r.activeMatch(), true);
+      });
 }
 
 void TChromium::StopFinding(bool clearSelection) {
   TBrowser* b = Find(FMainId);
   if (!b || !b->page) return;
-  b->page->findText(QString());  // ends the search; the current match stays selected
-  if (clearSelection) b->page->triggerAction(QWebEnginePage::Unselect);
+  if (clearSelection) {
+    // This engine ends a search only by keeping its match selected, and the page
+    // remembers that match as the start of the next fresh search. A search that
+    // cannot match takes the selection away and makes the page forget the match,
+    // so the next fresh search starts from the top again.
+    b->page->findText(QStringLiteral("\uE000\uF8FF\uE000\uF8FF"));
+  }
+  b->page->findText(QString());
 }

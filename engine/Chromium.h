@@ -135,7 +135,8 @@ class TChromium : public QObject {
   void Find(int identifier, const QString& searchText, bool forward, bool matchCase,
             bool findNext);
   // Ends the search and its highlight; `clearSelection` also removes the
-  // selection the current match leaves behind.
+  // selection the current match leaves behind, so that the next fresh search
+  // starts from the top of the page.
   void StopFinding(bool clearSelection);
  signals:
   // The answer to a Find step: the number of matches and the ordinal of the
