@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -362,6 +363,29 @@ class TestA11yWindows : public QObject {
     form->MainButtonEnable(true);
     QVERIFY(
         sw->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  }
+
+  // The walker itself: it reports a control without a name and a table row
+  // that matches nothing, and passes the same window once it is right.
+  void walkerReportsWhatIsWrong() {
+    QWidget w;
+    w.setWindowTitle(QStringLiteral("Walker check"));
+    auto* button = new QToolButton(&w);
+    button->setIcon(w.style()->standardIcon(QStyle::SP_ArrowBack));
+    auto* edit = new QLineEdit(&w);
+    edit->move(40, 0);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QStringList check = {"check", "--window", "Walker check", "--expect", "push button|Back"};
+    TAtspiRun run = RunAtspiWalker(check);
+    QCOMPARE(run.exitCode, 1);
+    for (const char* problem : {"control without a name: [push button]",
+                                "control without a name: [text]", "[push button] 'Back': 0 found"})
+      QVERIFY2(run.output.contains(QLatin1String(problem)), qPrintable(run.output));
+    button->setAccessibleName(QStringLiteral("Back"));
+    edit->setAccessibleName(QStringLiteral("Where"));
+    run = RunAtspiWalker(check);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
   }
 
   void cleanupTestCase() {
