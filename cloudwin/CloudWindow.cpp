@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/MainUtil.h"
 #include "app/MainUtilUi.h"
@@ -92,7 +94,36 @@ void TCloudWindow::Place() {
   QScreen* screen = button->screen() ? button->screen() : QApplication::primaryScreen();
   const QRect area = screen->availableGeometry();
   const int width = frameGeometry().width();
-  move(CloudWindowLeft(right.x(), width, area.left(), area.left() + area.width()), area.top());
+  const QPoint frame(CloudWindowLeft(right.x(), width, area.left(), area.left() + area.width()),
+                     area.top());
+  FPlacedFrame = frame;
+  if (QWindow* w = windowHandle()) {
+    w->removeEventFilter(this);
+    w->installEventFilter(this);
+  }
+  move(frame);
+}
+
+void TCloudWindow::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  FinishPlacing();
+}
+
+bool TCloudWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == windowHandle() && e->type() == QEvent::Expose) FinishPlacing();
+  return QWidget::eventFilter(watched, e);
+}
+
+// A window created before its first showing is placed before the window manager
+// has framed it, and its title bar would land above the screen. Once the frame
+// is known (the window is on the screen), the frame goes where Place() wanted it.
+void TCloudWindow::FinishPlacing() {
+  if (!FPlacedFrame || !isVisible()) return;
+  const QRect frame = frameGeometry();
+  if (frame.size() == size()) return;  // not framed yet (or no frame at all)
+  const QPoint wanted = *FPlacedFrame;
+  FPlacedFrame.reset();
+  if (frame.topLeft() != wanted) move(wanted);
 }
 
 void TCloudWindow::FormShow() {

@@ -7,9 +7,11 @@
 // with the per-window table. Each window (drawing files, PDF files, memos) has
 // its own busy flag, listing and constants, and builds its own controls.
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/MainDefine.h"
@@ -121,6 +123,8 @@ class TCloudWindow : public QWidget {
 
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
   TMainForm* FOwner;
   TCloudWindowKind FKind;
@@ -128,10 +132,14 @@ class TCloudWindow : public QWidget {
  private:
   void FormShow();
   void Place();
+  void FinishPlacing();
   void ReportSignIn(TSignInOutcome outcome);
 
   TTransferJobUpdateListener FListener;
   bool FFillingGrid = false;
+  // Where Place() wants the window's frame, until the window manager has put it
+  // there: the frame's size is known only once the window is on the screen.
+  std::optional<QPoint> FPlacedFrame;
 };
 
 // A panel: a frame, lowered when `lowered`.

@@ -279,6 +279,18 @@ class TestCloudProgram : public QObject {
                              20000);
     Shot("cloud_program_viewer.png");
 
+    // The memo window, a framed one: its frame, title bar included, stands at the
+    // top of the work area (placed before the manager framed it, the title bar
+    // would be above the screen).
+    QVERIFY(Click({barRight - 81 - 60, client.top() + 2 + 2 + 16}));
+    Window memo = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (memo = x.ClientOf(pid, [](const QString& t) { return t == "메모"; })) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(x.Prop(memo, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4, 10000);
+    const int titleBar = int(x.Prop(memo, "_NET_FRAME_EXTENTS", XA_CARDINAL)[2]);
+    QVERIFY(titleBar > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(x.ClientRect(memo).top() - titleBar, work.top(), 10000);
+
     // Download another drawing: the window again, the list button signs in
     // with the saved details, a row, the download button.
     QFile::remove(program.appDir + "/Download/" + QString::fromStdString(downloaded));
