@@ -113,6 +113,7 @@ TMainForm::TMainForm() {
     PostToUiThread(this, [this] { DelayedRefreshStep(); });
   });
   WireNavigation();
+  WireCapture();
   FormCreate();
 }
 
