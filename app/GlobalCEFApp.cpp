@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/AppFolders.h"
 #include "platform/KnownFolders.h"
 
 // The engine's sub-process entry, exported by the engine's core library.
@@ -38,13 +39,11 @@ QString ExePath() {
   return QString::fromLocal8Bit(buf, int(n));
 }
 
-QString ExeDir() {
-  return QFileInfo(ExePath()).absolutePath();
-}
-
-QString AbsoluteToExeDir(const QString& name) {
+// `name` made absolute against `folder`; an unknown folder leaves nothing.
+QString AbsoluteTo(const std::string& folder, const QString& name) {
   if (name.isEmpty() || QDir::isAbsolutePath(name)) return name;
-  return QDir(ExeDir()).absoluteFilePath(name);
+  if (folder.empty()) return {};
+  return QDir(QString::fromStdString(folder)).absoluteFilePath(name);
 }
 
 bool HasProcessType(int argc, char** argv) {
@@ -118,15 +117,18 @@ QStringList TCefApplication::EngineSwitches() const {
 }
 
 QString TCefApplication::CachePath() const {
-  return AbsoluteToExeDir(Cache);
+  return AbsoluteTo(AppFolders().cacheHome, Cache);
 }
 QString TCefApplication::LogPath() const {
-  return AbsoluteToExeDir(LogFile);
+  return AbsoluteTo(AppFolders().stateDir, LogFile);
 }
 
 bool TCefApplication::RedirectLog() {
   if (LogFile.isEmpty()) return true;
-  const QByteArray path = LogPath().toLocal8Bit();
+  const QString logPath = LogPath();
+  if (logPath.isEmpty()) return false;
+  PrepareAppFolder(AppFolders(), QFileInfo(logPath).absolutePath().toStdString());
+  const QByteArray path = logPath.toLocal8Bit();
   int fd = open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   // The engine logs to standard error in every process; its sub-processes inherit fd 2.
@@ -134,6 +136,10 @@ bool TCefApplication::RedirectLog() {
   close(fd);
   qInstallMessageHandler(LogMessage);
   return true;
+}
+
+bool IsEngineSubProcess(int argc, char** argv) {
+  return HasProcessType(argc, argv);
 }
 
 bool TCefApplication::StartMainProcess(int& argc, char** argv) {
@@ -188,7 +194,7 @@ bool TCefApplication::StartMainProcess(int& argc, char** argv) {
 }
 
 void TCefApplication::InitGlobalContext() {
-  // A persistent named profile whose cache sits next to the executable. Session
+  // A persistent named profile in the program's cache folder. Session
   // cookies and preferences are not restored. The first profile starts the engine.
   const QString cache = CachePath();
   FProfile = new QWebEngineProfile(QStringLiteral("Vornex7"));

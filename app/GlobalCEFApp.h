@@ -17,9 +17,11 @@ class TCefApplication {
   ~TCefApplication();  // shuts the engine down
 
   // --- Settings (fixed by CreateGlobalCEFApp; tests may change them before the start) ---
-  QString LogFile = "debug.log";  // relative names are made absolute against MainDir; empty: stderr
+  // Relative names are made absolute against the program's folders
+  // (platform/AppFolders.h): next to the executable for a portable copy.
+  QString LogFile = "debug.log";  // empty: standard error
   int LogSeverity = 2;            // 2 = informational and above
-  QString Cache = "cache";        // relative names are made absolute against MainDir
+  QString Cache = "cache";
   bool EnablePrintPreview = true;
   bool EnableGPU = true;
   QString DisableFeatures = "NetworkService,OutOfBlinkCors";
@@ -70,6 +72,10 @@ extern TCefApplication* GlobalCEFApp;
 
 void CreateGlobalCEFApp();
 void DestroyGlobalCEFApp();
+
+// True when the command line makes this process one of the engine's
+// sub-processes (it carries a process type).
+bool IsEngineSubProcess(int argc, char** argv);
 
 // The engine files missing from the resource and locale folders, named by path.
 QStringList MissingEngineFiles(const QString& resourcesDir, const QString& localesDir);

@@ -7,9 +7,11 @@
 #include <string>
 
 // --- Process-wide state (UI thread, except bFinishedPDF) ---
-extern std::string MainDir;       // the executable's folder, ending with "/"
-extern std::string Download_Dir;  // MainDir + "Download"
-extern std::string cache_Dir;     // MainDir + "cache"
+// The program's folders (platform/AppFolders.h): all next to the executable for
+// a portable copy, otherwise in the user's own folders.
+extern std::string MainDir;       // the folder of Default.ini, ending with "/"
+extern std::string Download_Dir;  // the folder "Download", no trailing "/"
+extern std::string cache_Dir;     // the engine's folder "cache", no trailing "/"
 extern std::string DownloadChrome;
 extern std::string addHome7KX3;
 extern std::string gZoomFont;

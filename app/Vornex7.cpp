@@ -4,11 +4,28 @@
 #include <QMessageBox>
 
 #include "app/GlobalCEFApp.h"
+#include "app/MainUtil.h"
+#include "app/MainUtilUi.h"
+#include "app/RunningInstance.h"
 #include "app/SubReadbox.h"
 #include "app/Theme.h"
 #include "browser/MainFormMC.h"
+#include "platform/AppFolders.h"
+#include "platform/InstanceLock.h"
 
 int main(int argc, char** argv) {
+  // One program per user and folder: a second start brings the running
+  // program's window forward instead of emptying the cache under it.
+  TInstanceLock instanceLock;
+  if (!IsEngineSubProcess(argc, argv)) {
+    const TAppFolders& folders = AppFolders();
+    const std::string cache = folders.CacheDir();
+    PrepareAppFolder(folders, cache);
+    if (instanceLock.Acquire(cache) == ilrHeldElsewhere &&
+        HandOverToRunningInstance(argc, argv, cache, instanceLock))
+      return 0;
+  }
+
   CreateGlobalCEFApp();
   int code = 0;
   if (GlobalCEFApp->StartMainProcess(argc, argv)) {
@@ -20,8 +37,16 @@ int main(int argc, char** argv) {
     CreateSubReadBox();
     auto* form = new TMainForm();
     QObject::connect(form, &TMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    auto* listener = new TInstanceListener([form] {
+      if (form->FClosing) return false;
+      BringWindowForward(form);
+      Toast(true, form, QStringLiteral("프로그램이 이미 실행 중입니다"));
+      return true;
+    });
+    if (instanceLock.Held()) listener->Listen(InstanceSocketPath(cache_Dir));
     form->showMaximized();
     code = app.exec();
+    delete listener;
     delete form;  // FormDestroy, before the engine goes
   } else {
     code = GlobalCEFApp->ExitCode();

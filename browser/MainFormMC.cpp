@@ -22,6 +22,7 @@
 #include "cloudwin/DataOpenKX5.h"
 #include "cloudwin/DataOpenMemo.h"
 #include "cloudwin/DataOpenPDF.h"
+#include "platform/AppFolders.h"
 #include "platform/Dialogs.h"
 #include "platform/UiThread.h"
 #include "platform/UserNotice.h"
@@ -254,12 +255,17 @@ void TMainForm::BuildControls() {
     StatusBarPanels[i] = new QLabel(StatusBarMain);
     StatusBarPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     StatusBarPanels[i]->setAlignment(Qt::AlignCenter);
+    StatusBarPanels[i]->setTextFormat(Qt::PlainText);
     StatusBarPanels[i]->setFixedWidth(widths[i]);
     sbLay->addWidget(StatusBarPanels[i]);
   }
   sbLay->addStretch(1);
   PanelStatusM = new QLabel(pnMainDown);
   PanelStatusM->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  // Texts from pages and files are shown as they are, never as markup; a long
+  // one is cut at the window's edge and never widens the window.
+  PanelStatusM->setTextFormat(Qt::PlainText);
+  PanelStatusM->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   downLay->addWidget(PanelStatusM, 1);
 }
 
@@ -271,12 +277,18 @@ void TMainForm::FormCreate() {
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());
 
-  MainDir = QCoreApplication::applicationDirPath().toStdString() + "/";
-  Download_Dir = MainDir + "Download";
-  QDir().mkpath(QString::fromStdString(Download_Dir + "/"));
-  cache_Dir = MainDir + "cache";
-  QDir().mkpath(QString::fromStdString(cache_Dir));
+  // Next to the executable for a portable copy, else in the user's own folders.
+  const TAppFolders& folders = AppFolders();
+  MainDir = folders.settingsDir;
+  Download_Dir = folders.DownloadDir();
+  cache_Dir = folders.CacheDir();
+  QStringList missing;
+  for (const std::string& dir : {MainDir, Download_Dir, cache_Dir})
+    if (!PrepareAppFolder(folders, dir)) missing << QString::fromStdString(dir);
   RemoveFolder(cache_Dir, false);
+  qInfo("folders (%s): settings %s, downloads %s, cache %s",
+        folders.portable ? "next to the executable" : "the user's own", MainDir.c_str(),
+        Download_Dir.c_str(), cache_Dir.c_str());
 
   FCanClose = false;
   FClosing = false;
@@ -295,6 +307,16 @@ void TMainForm::FormCreate() {
 
   FNotice = std::make_unique<TMainFormNotice>(this);
   SetUserNotice(FNotice.get());
+  if (!missing.isEmpty()) {
+    // Captures, downloads and the settings would fail later without a word.
+    qWarning("cannot create %s", qPrintable(missing.join(", ")));
+    PostToUiThread(this, [this, missing] {
+      Dialogs::ShowMessage(this, QStringLiteral("프로그램의 폴더를 만들 수 없습니다:\n") +
+                                     missing.join('\n') +
+                                     QStringLiteral("\n\n다운로드, 화면캡처와 설정 저장이 "
+                                                    "실패할 수 있습니다."));
+    });
+  }
 
   frmDataOpenKX5 = new TfrmDataOpenKX5(this);
   frmDataOpenKX5->hide();
@@ -411,9 +433,16 @@ void TMainForm::BrowserDestroyMsg() {
 
 void TMainForm::Chromium1BeforeClose(int browser) {
   Q_UNUSED(browser);
+  if (Chromium1->BrowserId() != 0) return;  // a pop-up or the developer tools
+  if (!FClosing) {
+    // The page closed the main browser itself (window.close()): the program
+    // ends as when its window is closed, pop-ups first.
+    PostMessageTo(this, WM_CLOSE_MSG);
+    return;
+  }
   // The window goes when the main browser is gone and no pop-up is left open, so
   // the engine is never shut down under an open browser.
-  if (Chromium1->BrowserId() == 0 && Chromium1->BrowserCount() == 0 && FClosing) {
+  if (Chromium1->BrowserCount() == 0) {
     FCanClose = true;
     PostMessageTo(this, WM_CLOSE_MSG);
   }

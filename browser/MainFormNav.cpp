@@ -213,7 +213,11 @@ void TMainForm::Chromium1AddressChange(int browser, const QString& url) {
 }
 
 void TMainForm::Chromium1TitleChange(int browser, const QString& title) {
-  if (Chromium1->IsSameBrowser(browser)) setWindowTitle(Q(NavCaption(title.toStdString())));
+  if (!Chromium1->IsSameBrowser(browser)) return;
+  // A page without a title of its own (the program's error pages among them)
+  // gives the caption without " - ".
+  const std::string own = NavPageTitle(title.toStdString(), Chromium1->DocumentURL().toStdString());
+  setWindowTitle(Q(NavCaption(own)));
 }
 
 void TMainForm::Chromium1StatusMessage(int browser, const QString& value) {

@@ -114,6 +114,56 @@ std::string NavCaption(const std::string& title) {
   return caption + kVersion;
 }
 
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// `s` with its %XX escapes decoded (the engine shows addresses unescaped).
+std::string Unescaped(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 && HexDigit(s[i + 2]) >= 0) {
+      out += char(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+std::string NavPageTitle(const std::string& title, const std::string& url) {
+  if (title.empty() || url.empty()) return title;
+  // A data address stands for itself, shortened when long.
+  if (StartsWith(url, "data:") && StartsWith(title, "data:")) return {};
+  const std::string shown = Unescaped(title);
+  std::string address = Unescaped(url);
+  if (StartsWith(address, "file://")) {
+    const size_t slash = address.find_last_of('/');
+    if (shown == address.substr(slash + 1)) return {};
+  }
+  if (shown == address) return {};
+  // "http://" is left out, and so is the "/" after a bare host.
+  if (StartsWith(address, "http://")) address.erase(0, 7);
+  const size_t scheme = address.find("://");
+  const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+  if (address.size() > hostStart && address.back() == '/' &&
+      address.find('/', hostStart) == address.size() - 1)
+    address.pop_back();
+  return shown == address ? std::string() : title;
+}
+
 bool NavStatusAllowed(TNavStatusKind kind, bool closing) {
   return kind == nskProgress || !closing;
 }

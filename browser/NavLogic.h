@@ -53,6 +53,12 @@ std::string NavLoadingText(bool isLoading);  // "로딩중..." or "로딩완료"
 std::string NavProgressText(double progress);
 // The window caption for a page title.
 std::string NavCaption(const std::string& title);
+// The title a page gave itself: `title` as the engine reports it for the page at
+// `url`, or empty text when it is only the engine's stand-in for a missing
+// title (the address in its display form: without "http://" and the bare
+// host's "/", a local file's name, a data address as it stands). The program's
+// own error pages are data addresses without a title.
+std::string NavPageTitle(const std::string& title, const std::string& url);
 
 // Which status texts are written: every text but the loading progress stops
 // once the window has begun closing.

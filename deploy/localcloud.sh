@@ -3,8 +3,9 @@
 # with its S3 layer; real Signature V4 checks, region ap-northeast-2, virtual
 # hosts under "localhost") and a small HTTPS server for the scan pages.
 #
-#   localcloud.sh start    start in the background, wait until ready, print
-#                          the deployment values as shell assignments
+#   localcloud.sh start    start in the background, wait until ready, seed
+#                          the demo accounts (once per folder), print the
+#                          deployment values as shell assignments
 #                          (eval "$(deploy/localcloud.sh start)"); a no-op
 #                          when already running
 #   localcloud.sh stop     stop every process this folder's cloud started
@@ -53,6 +54,7 @@ init_paths() {
   RUN="$DIR/run"
   LOGS="$DIR/log"
   CA="${VX_CA_DIR:-$DIR/ca}"
+  SEED_MARKER="$DIR/demo-seeded"
   mkdir -p "$ETC" "$SRV/d0" "$RUN" "$LOGS"
 }
 
@@ -97,6 +99,7 @@ print_env() {
   echo "export VORNEX7_S3_ENDPOINT=localhost:$STATE_S3_PORT"
   echo "export VORNEX7_SCAN_HOST=localhost:$STATE_SCAN_PORT"
   echo "export VX_LOCALCLOUD_CA=$STATE_CA_CERT"
+  echo "export VORNEX7_START_URL=https://localhost:$STATE_SCAN_PORT/"
 }
 
 # ---------------------------------------------------------------- certificates
@@ -281,8 +284,11 @@ start_services() {
   for kind in account container object proxy; do
     spawn "$kind" "$PY" -m vxlocal.serve "$ETC/$kind-server.conf" "$kind-server" "$RUN/$kind.pid"
   done
-  spawn scan "$PY" -m vxlocal.scanserver "$SCAN_PORT" "$SCAN_BUCKET" "$HERE/scanpages" \
-    "$CA/server.crt" "$CA/server.key" "$RUN/scan.pid" "$LOGS/scan.log"
+  spawn scan env VX_ACCESS_KEY="$ACCESS_KEY" VX_SECRET_KEY="$SECRET_KEY" VX_REGION="$REGION" \
+    "$PY" -m vxlocal.scanserver --port "$SCAN_PORT" --bucket "$SCAN_BUCKET" \
+    --root "$HERE/scanpages" --start-page "$HERE/startpage/index.html" \
+    --cert "$CA/server.crt" --key "$CA/server.key" --pid-file "$RUN/scan.pid" \
+    --log-file "$LOGS/scan.log" --s3-port "$S3_PORT" --user-bucket "$USER_BUCKET"
 }
 
 http_code() {
@@ -336,6 +342,16 @@ create_user_bucket() {
       return 1
       ;;
   esac
+}
+
+# The demo accounts (deploy/python/vxlocal/demodata.py), stored once per cloud
+# folder: the marker file keeps a later start from bringing back what a user
+# deleted, and objects that exist are never replaced.
+seed_demo() {
+  [[ -e "$SEED_MARKER" ]] && return 0
+  VX_ACCESS_KEY="$ACCESS_KEY" VX_SECRET_KEY="$SECRET_KEY" VX_REGION="$REGION" \
+    PYTHONPATH="$HERE/python" "$PY" -m vxlocal.seed "$S3_PORT" "$USER_BUCKET" "$SEED_MARKER" \
+    </dev/null >&2
 }
 
 show_logs() {
@@ -399,6 +415,10 @@ cmd_start() {
   local n
   n="$(count_running)"
   if ((n == ${#SERVICES[@]})) && [[ -s "$RUN/state.env" ]]; then
+    # shellcheck disable=SC1091
+    source "$RUN/state.env"
+    S3_PORT=$STATE_S3_PORT
+    seed_demo || die "the demo accounts could not be seeded"
     print_env
     return 0
   fi
@@ -421,7 +441,7 @@ cmd_start() {
   ensure_ca
   write_configs
   start_services
-  if ! wait_ready || ! create_user_bucket; then
+  if ! wait_ready || ! create_user_bucket || ! seed_demo; then
     show_logs
     stop_services
     die "start failed"

@@ -10,7 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libexpat1-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth x11-utils xdotool imagemagick poppler-utils libx11-dev
-  openbox wmctrl
+  openbox wmctrl desktop-file-utils xdg-utils
   fonts-noto-cjk fonts-dejavu-core
   libnss3-tools openssl curl locales
   python3 python3-swift memcached

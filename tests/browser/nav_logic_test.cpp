@@ -100,6 +100,37 @@ TEST(NavStatus, TextsCaptionAndClosing) {
   EXPECT_TRUE(NavStatusAllowed(nskProgress, true));
 }
 
+// The engine reports the address in place of a missing title; the caption then
+// has no " - " part (the program's error pages have no title either).
+TEST(NavStatus, PagesWithoutATitleGiveTheBareCaption) {
+  const std::string error =
+      NavErrorPageUrl("http://nowhere.invalid/", "ERR_NAME_NOT_RESOLVED", -105);
+  struct Case {
+    const char* title;
+    std::string url;
+    const char* want;
+  } cases[] = {
+      {"Home", "http://127.0.0.1:8080/", "Home"},
+      {"127.0.0.1:8080/notitle.html", "http://127.0.0.1:8080/notitle.html", ""},
+      {"127.0.0.1:8080", "http://127.0.0.1:8080/", ""},
+      {"localhost:1/a b?q=1#x", "http://localhost:1/a%20b?q=1#x", ""},
+      {"https://example.com", "https://example.com/", ""},
+      {"https://example.com/docs/", "https://example.com/docs/", ""},
+      {"notitle.html", "file:///tmp/www/notitle.html", ""},
+      {"about:blank", "about:blank", ""},
+      {error.c_str(), error, ""},
+      {"data:text/html;charset=utf-8;base64,PGh0…", error, ""},
+      // A real title that merely looks like an address of another page stays.
+      {"example.com", "http://127.0.0.1/", "example.com"},
+      {"", "http://127.0.0.1/", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NavPageTitle(c.title, c.url), c.want) << c.url;
+    const std::string caption = NavCaption(NavPageTitle(c.title, c.url));
+    EXPECT_EQ(caption.find(" - ") != std::string::npos, *c.want != 0) << caption;
+  }
+}
+
 // Reverses the data address: unescapes it and decodes the Base64 body.
 std::string DataUrlBody(const std::string& url) {
   const std::string head = "data:text/html;charset=utf-8;base64,";

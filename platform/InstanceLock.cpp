@@ -1,0 +1,63 @@
+#include "platform/InstanceLock.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+TInstanceLockResult TInstanceLock::Acquire(const std::string& folder) {
+  if (FFd >= 0) return ilrAcquired;
+  // The folder itself is locked: emptying it at start never removes the lock.
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ilrUnavailable;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    close(fd);
+    return err == EWOULDBLOCK ? ilrHeldElsewhere : ilrUnavailable;
+  }
+  FFd = fd;
+  return ilrAcquired;
+}
+
+void TInstanceLock::Release() {
+  if (FFd < 0) return;
+  close(FFd);  // ends the lock
+  FFd = -1;
+}
+
+TShowAnswer AskRunningInstanceToShow(const std::string& socketPath, int timeoutMs) {
+  sockaddr_un addr{};
+  if (socketPath.empty() || socketPath.size() >= sizeof(addr.sun_path)) return saNoAnswer;
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, socketPath.data(), socketPath.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return saNoAnswer;
+  std::string reply;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+      send(fd, "show\n", 5, MSG_NOSIGNAL) == 5) {
+    while (reply.find('\n') == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{fd, POLLIN, 0};
+      const int ready = poll(&p, 1, int(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      char buf[64];
+      const ssize_t n = recv(fd, buf, sizeof(buf), 0);
+      if (n <= 0) break;
+      reply.append(buf, size_t(n));
+    }
+  }
+  close(fd);
+  if (reply.rfind("shown\n", 0) == 0) return saShown;
+  if (reply.rfind("closing\n", 0) == 0) return saClosing;
+  return saNoAnswer;
+}
