@@ -182,7 +182,7 @@ class TestCaptureWindow : public QObject {
   QString Comment() { return Js("document.getElementById('msgComment').textContent").toString(); }
   QString ViewerUrl() const {
     return "https://" + qEnvironmentVariable("VORNEX7_SCAN_HOST") +
-           "/7kx3-scan-kestrelmoor-browser/kx5.html?demo_drawing7=sample.kx5";
+           "/7kx3-scan-kestrelmoor-browser/kx5.html?demo_drawing7=detail.kx5";
   }
   QStringList Opened() const {
     QFile f(opened);
@@ -205,7 +205,7 @@ class TestCaptureWindow : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->DocumentURL().contains("kx5.html"), 20000);
       QVERIFY(WaitIdle());
       QTRY_COMPARE(Js("document.getElementById('fileName').textContent").toString(),
-                   QStringLiteral("sample.kx5"));
+                   QStringLiteral("detail.kx5"));
     }
   }
 
@@ -390,7 +390,7 @@ class TestCaptureWindow : public QObject {
     const QSizeF page = PdfPageSize(path);  // A4 landscape: 842 x 595 points
     QVERIFY2(qAbs(page.width() - 841.9) < 2 && qAbs(page.height() - 595.3) < 2,
              qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
-    QVERIFY(Run("pdftotext", {"-f", "1", "-l", "1", path, "-"}).contains("sample.kx5"));
+    QVERIFY(Run("pdftotext", {"-f", "1", "-l", "1", path, "-"}).contains("detail.kx5"));
     QCOMPARE(DownloadFiles(), QStringList{"2006151430화면.pdf"});  // nothing half-written left
     QCOMPARE(Opened(), answer == QMessageBox::Yes ? QStringList{path} : QStringList());
     QVERIFY(form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
