@@ -206,6 +206,8 @@ class TestCaptureWindow : public QObject {
       QVERIFY(WaitIdle());
       QTRY_COMPARE(Js("document.getElementById('fileName').textContent").toString(),
                    QStringLiteral("detail.kx5"));
+      QTRY_COMPARE_WITH_TIMEOUT(Js("document.body.dataset.state").toString(),
+                                QStringLiteral("shown"), 20000);
     }
   }
 
