@@ -326,6 +326,7 @@ void TChromium::BrowserCloseRequested(int browser) {
 }
 
 void TChromium::FinishClose(int browser) {
+  if (HoldCloseWhilePrinting(browser)) return;
   auto it = FBrowsers.find(browser);
   if (it == FBrowsers.end()) return;
   FBrowsers.erase(it);
@@ -466,7 +467,10 @@ void PrintViewOn(QWebEngineView* view, QPrinter* printer) {
 
 void TChromium::WirePrinting(int id, TChromiumPage* page) {
   connect(page, &QWebEnginePage::pdfPrintingFinished, this,
-          [this, id](const QString& file, bool ok) { emit OnPdfPrintFinished(id, ok, file); });
+          [this, id](const QString& file, bool ok) {
+            emit OnPdfPrintFinished(id, ok, file);
+            PdfJobEnded(id);
+          });
   // The page's own print request: the same dialog, once the engine's event is over.
   connect(page, &QWebEnginePage::printRequested, this,
           [this, id] { QTimer::singleShot(0, this, [this, id] { Print(id); }); });
@@ -481,7 +485,36 @@ bool TChromium::PrintToPDF(const QString& file, const QString& title, const QStr
       QPageSize(QPageSize::A4),
       PdfPrintOptions.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
       QMarginsF(0, 0, 0, 0));
+  // While the file is written the page is the component's, so that closing the
+  // browser (which takes its view) leaves the page to finish the job.
+  ++FPdfJobs[FMainId];
+  b->page->setParent(this);
   b->page->printToPdf(file, layout);
+  return true;
+}
+
+void TChromium::PdfJobEnded(int browser) {
+  auto it = FPdfJobs.find(browser);
+  if (it == FPdfJobs.end() || --it->second > 0) return;
+  FPdfJobs.erase(it);
+  TBrowser* b = Find(browser);
+  if (!b || !b->page) return;
+  if (b->view) {
+    b->page->setParent(b->view);  // its view's again
+    return;
+  }
+  b->page->deleteLater();  // the view went meanwhile: closing ends now
+  FinishClose(browser);
+}
+
+bool TChromium::HoldCloseWhilePrinting(int browser) {
+  if (!FPdfJobs.count(browser) || !Find(browser)) return false;
+  // An engine that never reports does not keep the program from ending.
+  QTimer::singleShot(30000, this, [this, browser] {
+    if (!FPdfJobs.count(browser)) return;
+    FPdfJobs[browser] = 1;
+    PdfJobEnded(browser);
+  });
   return true;
 }
 

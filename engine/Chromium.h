@@ -170,7 +170,13 @@ class TChromium : public QObject {
 
  private:
   void WirePrinting(int id, TChromiumPage* page);
+  // A browser whose page is still writing a PDF file closes once the file is
+  // done: the engine must not lose the page under a running job. True when
+  // closing is put off.
+  bool HoldCloseWhilePrinting(int browser);
+  void PdfJobEnded(int browser);
   bool FPrinting = false;
+  std::map<int, int> FPdfJobs;  // browser -> PDF files being written
   // ===== End of printing =====
 
  private:

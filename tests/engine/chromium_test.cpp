@@ -453,6 +453,38 @@ class TestChromium : public QObject {
     }
   }
 
+  // A browser closed while its page is still writing a PDF file: the file is
+  // finished and reported, and only then is the browser gone (the engine
+  // crashed when the page went under the running job). Closed as the main
+  // window does it (its host goes) and by taking the host away at once.
+  void closingWhileWritingAPdf() {
+    for (bool askFirst : {true, false}) {
+      QTemporaryDir dir;
+      Start(server.Url("/a"));
+      QSignalSpy finished(chromium.get(), &TChromium::OnPdfPrintFinished);
+      QStringList order;
+      connect(chromium.get(), &TChromium::OnPdfPrintFinished, this, [&] { order << "pdf"; });
+      connect(chromium.get(), &TChromium::OnBeforeClose, this, [&] { order << "closed"; });
+      QVERIFY(chromium->PrintToPDF(dir.filePath("x.pdf"), {}, {}));
+      if (askFirst) {
+        rec.mainAction = cbaDelay;
+        connect(chromium.get(), &TChromium::OnClose, this, [this](int, TCefCloseBrowserAction&) {
+          QTimer::singleShot(0, this, [this] { host.reset(); });
+        });
+        chromium->CloseAllBrowsers();
+      } else {
+        host.reset();
+      }
+      QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 0, 20000);
+      QCOMPARE(order, QStringList({"pdf", "closed"}));
+      QCOMPARE(finished[0][1].toBool(), true);
+      QFile pdf(dir.filePath("x.pdf"));
+      QVERIFY(pdf.open(QIODevice::ReadOnly));
+      QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+      Stop();
+    }
+  }
+
   // The print dialog goes with its browser: closing every browser while it is
   // open ends it, and the program is not held up by it.
   void printDialogClosesWithTheBrowser() {
