@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -520,6 +521,27 @@ class TestCaptureWindow : public QObject {
     QTRY_VERIFY(!frmDataComment);
     // Scripts run in the order given: a remark sent on would show by now.
     QCOMPARE(Comment(), before);
+  }
+
+  // Closing the window while a capture waits for the engine ends the capture
+  // there, without a message, and the window closes as usual.
+  void closingDuringACapture() {
+    ShowDrawing();
+    QSignalSpy closed(form, &TMainForm::Closed);
+    QStringList boxes;
+    TWatcher watcher([&] {
+      if (frmSubReadBox && frmSubReadBox->isVisible() && !form->FClosing) form->close();
+      if (QMessageBox* box = OpenMessageBox()) {
+        boxes << box->text();
+        box->reject();
+      }
+    });
+    QTest::mouseClick(form->btn7KX3CapturePDF, Qt::LeftButton);
+    QVERIFY(form->FClosing);
+    QVERIFY(!form->CaptureRunning());
+    QVERIFY(!frmSubReadBox->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 20000);
+    QCOMPARE(boxes, QStringList());
   }
 };
 
