@@ -1,7 +1,9 @@
 #include "app/MainUtil.h"
 
 #include <charconv>
+#include <vector>
 
+#include "platform/AsciiCase.h"
 #include "platform/ExclusiveOpen.h"
 #include "platform/Files.h"
 #include "platform/Ini.h"
@@ -149,6 +151,28 @@ void RemoveFolder(const std::string& dir, bool bFolder) {
   RemoveTree(dir, bFolder);
 }
 
+namespace {
+
+const char kLogin[] = "LOGIN";
+const char kUserID[] = "eWebserverUserID";
+const char kUserPW[] = "eWebserverUserPW";
+
+// Writes `values` into Default.ini, for its owner only when the file will hold
+// credentials afterwards.
+bool WriteDefaultIni(const std::vector<TIniValue>& values) {
+  const std::string file = DefaultIniPath();
+  bool credentials = false;
+  for (const char* key : {kUserID, kUserPW}) {
+    std::string value = IniReadString(file, kLogin, key);
+    for (const TIniValue& v : values)
+      if (SameTextAscii(v.Section, kLogin) && SameTextAscii(v.Key, key)) value = v.Value;
+    if (!value.empty()) credentials = true;
+  }
+  return IniWriteValues(file, values, credentials ? facOwnerOnly : facAsBefore);
+}
+
+}  // namespace
+
 std::string DefaultIniPath() {
   return MainDir + "Default.ini";
 }
@@ -158,5 +182,24 @@ void ReadDefaultIni() {
 }
 
 void SaveDefaultIni() {
-  IniWriteString(DefaultIniPath(), "CONFIG", "r207ePerspectEyeHgt", "");
+  WriteDefaultIni({{"CONFIG", "r207ePerspectEyeHgt", ""}});
+}
+
+bool SaveLoginCredentials(const std::string& id, const std::string& pw, std::string* why) {
+  const std::optional<std::string> codedId = Base64_Encode(id), codedPw = Base64_Encode(pw);
+  if (!codedId || !codedPw) {
+    if (why) *why = "ID 혹은 PW에 저장할 수 없는 문자가 있어 로그인 정보를 저장하지 않았습니다";
+    return false;
+  }
+  if (!WriteDefaultIni({{kLogin, kUserID, *codedId}, {kLogin, kUserPW, *codedPw}})) {
+    if (why) *why = "로그인 정보를 저장하지 못했습니다 : " + DefaultIniPath();
+    return false;
+  }
+  return true;
+}
+
+void LoadLoginCredentials(std::string& id, std::string& pw) {
+  const std::string file = DefaultIniPath();
+  id = Base64_Decode(IniReadString(file, kLogin, kUserID));
+  pw = Base64_Decode(IniReadString(file, kLogin, kUserPW));
 }

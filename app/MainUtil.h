@@ -37,6 +37,20 @@ bool isReadAccessFile(const std::string& fname9);
 void RemoveFolder(const std::string& dir, bool bFolder);
 
 // --- Settings file Default.ini in MainDir ---
+// The file holds the last sign-in's ID and password (reversibly encoded). Once
+// it holds them (a non-empty "LOGIN" value), every write leaves it readable by
+// its owner only; a stricter mode of an existing file is kept. A file without
+// them is written as before (an existing file keeps its mode, a new one 0644).
 std::string DefaultIniPath();
 void ReadDefaultIni();
 void SaveDefaultIni();
+
+// Saves the sign-in ID and password in "LOGIN" ("eWebserverUserID",
+// "eWebserverUserPW"), each encoded with Base64_Encode, in one write. Returns
+// false and writes nothing when either holds a character the encoding cannot
+// hold (beyond U+00FF) or the file cannot be written; `why` (optional) then gets
+// a Korean text saying so. Tells the user nothing itself: the sign-in does.
+bool SaveLoginCredentials(const std::string& id, const std::string& pw, std::string* why = nullptr);
+// The saved ID and password, decoded with Base64_Decode; a missing file or key
+// gives empty text.
+void LoadLoginCredentials(std::string& id, std::string& pw);

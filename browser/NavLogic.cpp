@@ -6,23 +6,13 @@
 #include <cstdio>
 
 #include "app/Deploy.h"
+#include "platform/AsciiCase.h"
 
 namespace {
 
 const char kCaption[] = "KX5Browser (스캔 전용 웹브라우저)";
 const char kVersion[] = " <Ver. 20.06>";
 const char kScanBucketPath[] = "/7kx3-scan-kestrelmoor-browser/";
-
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool StartsTextNoCase(const std::string& s, const std::string& prefix) {
-  if (prefix.size() > s.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (LowerAscii(s[i]) != LowerAscii(prefix[i])) return false;
-  return true;
-}
 
 std::string HtmlText(const std::string& s) {
   std::string out;
@@ -60,7 +50,7 @@ bool NavIsBlank(const std::string& s) {
 }
 
 bool NavSameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && StartsTextNoCase(a, b);
+  return SameTextAscii(a, b);
 }
 
 TNavAddUrl NavAddUrlAction(const std::vector<std::string>& items, const std::string& aURL) {
@@ -79,7 +69,7 @@ int NavFindItem(const std::vector<std::string>& items, const std::string& text) 
 int NavCompleteIndex(const std::vector<std::string>& items, const std::string& prefix) {
   if (prefix.empty()) return -1;
   for (size_t i = 0; i < items.size(); ++i)
-    if (StartsTextNoCase(items[i], prefix)) return int(i);
+    if (StartsTextAscii(items[i], prefix)) return int(i);
   return -1;
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "cloud/Transfer.h"
+#include "platform/AsciiCase.h"
 #include "platform/UserNotice.h"
 
 TAmazonPopulator::TAmazonPopulator(TAmazonConnectionInfo* conn, const std::string& prjname,
@@ -30,11 +31,11 @@ std::string TAmazonPopulator::NormalisePath(const std::string& path) {
   return p;
 }
 
-void TAmazonPopulator::SetPath(const std::string& container, const std::string& path,
+bool TAmazonPopulator::SetPath(const std::string& container, const std::string& path,
                                TCloudFilesPtr& files) {
   FContainer = container;
   FPath = NormalisePath(path);
-  GetCurrentFiles(files);
+  return GetCurrentFiles(files);
 }
 
 bool TAmazonPopulator::GetCurrentFiles(TCloudFilesPtr& files) {
@@ -58,10 +59,7 @@ bool TAmazonPopulator::GetFiles(const std::string& container, const std::string&
   if (container.empty()) {
     std::vector<std::string> names;
     if (!FStorageService->ListBuckets(names, resp)) {
-      if (resp.Failure != s3fNone)
-        Fail(resp.Describe());
-      else
-        UserNotice().ShowMessage(resp.Describe());
+      Fail(resp.Describe());
       return false;
     }
     for (const std::string& n : names) {
@@ -75,9 +73,11 @@ bool TAmazonPopulator::GetFiles(const std::string& container, const std::string&
 
   TS3ListResult list;
   if (!FStorageService->ListObjects(container, path, "/", list, resp)) {
-    // A refused listing is the caller's to explain; a failure to reach the
-    // service or to read its answer is told here.
-    if (resp.Failure != s3fNone) Fail(resp.Describe());
+    // Whatever cut the listing short is told here and kept: the service's
+    // refusal with its message (a wrong key pair, a missing bucket, a clock too
+    // far off), no answer, or one that could not be read. An empty dictionary
+    // with true is a level that really is empty.
+    Fail(resp.Describe());
     return false;
   }
   for (std::string p : list.CommonPrefixes) {
@@ -95,8 +95,10 @@ bool TAmazonPopulator::GetFiles(const std::string& container, const std::string&
     if (!k.starts_with(path)) continue;
     std::string name = k.substr(path.size());
     // A file's name becomes a local file name on download: one name only, so
-    // nothing from the listing writes outside the chosen folder.
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    // nothing from the listing writes outside the chosen folder, and no NUL,
+    // which would cut the local name short.
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\0", 2)) != std::string::npos)
       continue;
     auto entry = std::make_shared<TCloudFile>(name, container, path, cftFile);
     entry->FileSize = o.Size;
@@ -175,6 +177,7 @@ bool TAmazonPopulator::DeleteFile(const TCloudFile& cloudFile) {
   TS3Response resp;
   switch (cloudFile.FileType) {
     case cftBucket: {
+      // The service's refusal (a bucket that is not empty) is not shown.
       bool ok = FStorageService->DeleteBucket(cloudFile.Name, resp);
       if (!ok && resp.Failure != s3fNone) Fail(resp.Describe());
       return ok;
@@ -183,17 +186,14 @@ bool TAmazonPopulator::DeleteFile(const TCloudFile& cloudFile) {
       TS3ListResult list;
       const std::string prefix = cloudFile.Path + cloudFile.Name + "/";
       if (!FStorageService->ListObjects(cloudFile.Container, prefix, "", list, resp)) {
-        if (resp.Failure != s3fNone) Fail(resp.Describe());
+        Fail(resp.Describe());  // nothing deleted; the user learns why
         return false;
       }
       bool result = true;
       for (const TS3Object& o : list.Objects) {
         if (!FStorageService->DeleteObject(cloudFile.Container, o.Key, resp)) {
-          if (resp.Failure != s3fNone) {
-            Fail(resp.Describe());  // the service is out of reach: stop here
-            return false;
-          }
-          UserNotice().ShowMessage(resp.Describe());
+          Fail(resp.Describe());
+          if (resp.Failure != s3fNone) return false;  // the service is out of reach
           result = false;
         }
       }
@@ -202,10 +202,7 @@ bool TAmazonPopulator::DeleteFile(const TCloudFile& cloudFile) {
     case cftFile: {
       bool ok =
           FStorageService->DeleteObject(cloudFile.Container, cloudFile.Path + cloudFile.Name, resp);
-      if (!ok && resp.Failure != s3fNone)
-        Fail(resp.Describe());
-      else if (!ok)
-        UserNotice().ShowMessage(resp.Describe());
+      if (!ok) Fail(resp.Describe());
       return ok;
     }
     case cftContainer:
@@ -214,25 +211,15 @@ bool TAmazonPopulator::DeleteFile(const TCloudFile& cloudFile) {
   return false;
 }
 
-// Lower case by the Unicode rules for the letters a bucket name can hold; bucket
-// names are ASCII, so other characters are left as they are.
-static std::string LowerBucketName(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool TAmazonPopulator::CreateContainer(const std::string& name) {
   FLastError.clear();
   TS3Response resp;
-  if (FStorageService->CreateBucket(LowerBucketName(name), resp)) {
+  // Bucket names are ASCII: lower-casing their letters is all the Unicode rules do
+  // to a valid name, and the service refuses any other.
+  if (FStorageService->CreateBucket(AsciiLower(name), resp)) {
     UserNotice().SetStatus("생성 : " + name);
     return true;
   }
-  if (resp.Failure != s3fNone)
-    Fail(resp.Describe());
-  else
-    UserNotice().ShowMessage(resp.Describe());
+  Fail(resp.Describe());
   return false;
 }

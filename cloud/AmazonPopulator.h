@@ -20,7 +20,7 @@ class TAmazonPopulator final : public TCloudPopulator {
   std::string GetPath() override { return FPath; }
   std::string GetPrjBucket() override { return FPrjBucket; }
   std::string GetContainer() override { return FContainer; }
-  void SetPath(const std::string& container, const std::string& path,
+  bool SetPath(const std::string& container, const std::string& path,
                TCloudFilesPtr& files) override;
   bool GetCurrentFiles(TCloudFilesPtr& files) override;
   bool UploadFile(const TLocalFile& localFile, const std::string& basePath) override;

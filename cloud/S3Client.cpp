@@ -14,6 +14,7 @@
 
 #include "cloud/S3Signer.h"
 #include "cloud/SubCloud.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -186,8 +187,7 @@ std::string S3StatusMessage(const std::string& reason, const std::string& body,
 }
 
 TS3Client::TS3Client(const TAmazonConnectionInfo* conn, TS3ClientOptions options)
-    : FConn(conn),
-      FEndpoint(conn->StorageEndpoint),
+    : FEndpoint(conn->StorageEndpoint),
       FRegion(conn->Region()),
       FProtocol(conn->Protocol),
       FAccessKey(conn->AccountName()),
@@ -216,7 +216,7 @@ bool Perform(TS3Client::TImpl& impl, const std::string& protocol, const std::str
   req.headers = call.headers;
   req.headers.emplace_back("host", host);
   req.payloadHash = call.payloadHash;
-  S3Sign::Sign(req, cred, std::time(nullptr));
+  S3Sign::Sign(req, cred, opt.Clock ? opt.Clock() : std::time(nullptr));
 
   std::string url = protocol + "://" + host + S3Sign::CanonicalUri(req.rawPath);
   std::string query = S3Sign::CanonicalQuery(call.query);
@@ -290,8 +290,9 @@ S3Sign::TCredentials Credentials(const std::string& accessKey, const std::string
 
 }  // namespace
 
-#define S3_PERFORM(call, resp) \
-  Perform(*FImpl, FProtocol, FEndpoint, Credentials(FAccessKey, FSecret, FRegion), FOptions, call, resp)
+#define S3_PERFORM(call, resp)                                                                     \
+  Perform(*FImpl, FProtocol, FEndpoint, Credentials(FAccessKey, FSecret, FRegion), FOptions, call, \
+          resp)
 
 bool TS3Client::ListBuckets(std::vector<std::string>& names, TS3Response& resp) {
   TCall call;
@@ -313,6 +314,8 @@ bool TS3Client::ListObjects(const std::string& bucket, const std::string& prefix
     TCall call;
     call.bucket = bucket;
     if (!delimiter.empty()) call.query.emplace_back("delimiter", delimiter);
+    // Keys may hold control characters, which an XML answer cannot carry.
+    call.query.emplace_back("encoding-type", "url");
     if (!marker.empty()) call.query.emplace_back("marker", marker);
     call.query.emplace_back("prefix", prefix);
     if (!S3_PERFORM(call, resp)) return false;
@@ -458,19 +461,22 @@ bool TS3Client::GetObjectToFile(const std::string& bucket, const std::string& ke
   // The finished download is renamed over the target: that would swap a device,
   // a pipe or a folder (or what a link points to) for a regular file.
   struct stat st {};
-  if (stat(localPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  const bool replacing = stat(localPath.c_str(), &st) == 0;
+  if (replacing && !S_ISREG(st.st_mode)) {
     resp = TS3Response();
     resp.Failure = s3fLocalFile;
     resp.FailureText = localPath + " (일반 파일이 아니어서 덮어쓸 수 없습니다)";
     return false;
   }
   std::string temp = localPath + ".part-XXXXXX";
-  int fd = mkstemp(temp.data());
+  int fd = mkstemp(temp.data());  // readable by us alone while it fills
   if (fd < 0) {
     LocalFailure(resp, localPath, errno);
     return false;
   }
-  fchmod(fd, 0644);
+  // The finished file's mode: a replaced file keeps its own (a private file stays
+  // private), a new one gets what the umask allows, as any new file would.
+  const mode_t mode = replacing ? (st.st_mode & 0777) : (0666 & ~FileCreationMask());
   FILE* f = fdopen(fd, "wb");
   if (!f) {
     int err = errno;
@@ -486,6 +492,8 @@ bool TS3Client::GetObjectToFile(const std::string& bucket, const std::string& ke
   bool ok = S3_PERFORM(call, resp);
   bool closed = std::fflush(f) == 0;
   int err = errno;
+  // Should this fail, the file stays readable by its owner only: stricter, not lost.
+  if (ok) fchmod(fileno(f), mode);
   closed = (std::fclose(f) == 0) && closed;
   if (ok && !closed) {
     LocalFailure(resp, localPath, err);

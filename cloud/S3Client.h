@@ -6,6 +6,8 @@
 // transfers give their connection back to a pool for the next call.
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ struct TS3ClientOptions {
   long ConnectTimeoutSec = 10;
   // A transfer that moves less than 1 byte/s for this long is abandoned.
   long StallTimeoutSec = 60;
+  // The time requests are signed with; empty: the system clock. Called on the
+  // thread of each request.
+  std::function<std::time_t()> Clock;
 };
 
 class TS3Client {
@@ -54,8 +59,9 @@ class TS3Client {
 
   // GET on the endpoint. Success: 200 and a bucket listing.
   bool ListBuckets(std::vector<std::string>& names, TS3Response& resp);
-  // GET on the bucket with delimiter and prefix (empty: left out). Follows
-  // truncated answers until the level is complete. Success: 200 and listings.
+  // GET on the bucket with delimiter and prefix (empty: left out), asking for
+  // URL-encoded names (result holds them decoded). Follows truncated answers
+  // until the level is complete. Success: 200 and listings.
   bool ListObjects(const std::string& bucket, const std::string& prefix,
                    const std::string& delimiter, TS3ListResult& result, TS3Response& resp);
   // PUT on the bucket with its location. Success: 200.
@@ -71,9 +77,10 @@ class TS3Client {
   bool PutObjectFromFile(const std::string& bucket, const std::string& key,
                          const std::string& localPath, TS3Response& resp);
   // GET of the key into a temporary file beside `localPath`, which replaces
-  // `localPath` only when the whole body arrived with status 200. A `localPath`
-  // that exists and is no regular file (a device, a pipe, a folder, a link to
-  // one) is refused with s3fLocalFile before any request.
+  // `localPath` only when the whole body arrived with status 200. A replaced file
+  // keeps its mode; a new one gets 0666 less the umask. A `localPath` that
+  // exists and is no regular file (a device, a pipe, a folder, a link to one) is
+  // refused with s3fLocalFile before any request.
   bool GetObjectToFile(const std::string& bucket, const std::string& key,
                        const std::string& localPath, TS3Response& resp);
   // GET of the key into memory (small objects). Success: 200.
@@ -85,7 +92,6 @@ class TS3Client {
   struct TImpl;
 
  private:
-  const TAmazonConnectionInfo* FConn;
   std::string FEndpoint, FRegion, FProtocol, FAccessKey, FSecret;
   TS3ClientOptions FOptions;
   std::unique_ptr<TImpl> FImpl;

@@ -5,7 +5,8 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/AsciiCase.h"
 
 namespace S3Sign {
 
@@ -45,8 +46,7 @@ std::string UriEncode(const std::string& s, bool keepSlash) {
     // ASCII letters and digits only: std::isalnum follows the locale, and in a
     // single-byte one it takes the bytes of a UTF-8 name for letters.
     const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (alnum || c == '-' || c == '_' || c == '.' || c == '~' ||
-        (keepSlash && c == '/')) {
+    if (alnum || c == '-' || c == '_' || c == '.' || c == '~' || (keepSlash && c == '/')) {
       out.push_back(static_cast<char>(c));
     } else {
       out.push_back('%');
@@ -109,9 +109,7 @@ static std::string TrimFold(const std::string& v) {
 std::string CanonicalHeaders(const std::vector<THeader>& headers, std::string& signedHeaders) {
   std::vector<THeader> canon;
   for (const auto& [name, value] : headers) {
-    std::string n = name;
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
-    canon.emplace_back(n, TrimFold(value));
+    canon.emplace_back(AsciiLower(name), TrimFold(value));
   }
   std::stable_sort(canon.begin(), canon.end(),
                    [](const THeader& a, const THeader& b) { return a.first < b.first; });

@@ -64,6 +64,21 @@ bool ToInt64(const std::string& s, int64_t& v) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Decodes `s` in place; false when it is not validly encoded.
+bool DecodeInPlace(std::string& s) {
+  std::string out;
+  if (!S3Xml::UrlDecode(s, out)) return false;
+  s = std::move(out);
+  return true;
+}
+
 }  // namespace
 
 namespace S3Xml {
@@ -80,7 +95,7 @@ bool ParseBucketNames(const std::string& xml, std::vector<std::string>& names) {
 }
 
 bool ParseListBucketResult(const std::string& xml, TS3ListResult& result) {
-  std::string root;
+  std::string root, encoding;
   TS3ListResult r;
   bool sizesOk = true;
   bool ok = TXmlWalker().Run(xml, root, [&](const std::string& path, const std::string& text) {
@@ -95,9 +110,18 @@ bool ParseListBucketResult(const std::string& xml, TS3ListResult& result) {
       r.IsTruncated = text == "true";
     } else if (path == "ListBucketResult/NextMarker") {
       r.NextMarker = text;
+    } else if (path == "ListBucketResult/EncodingType") {
+      encoding = text;
     }
   });
   if (!ok || !sizesOk || root != "ListBucketResult") return false;
+  if (encoding == "url") {
+    if (!DecodeInPlace(r.NextMarker)) return false;
+    for (std::string& p : r.CommonPrefixes)
+      if (!DecodeInPlace(p)) return false;
+    for (TS3Object& o : r.Objects)
+      if (!DecodeInPlace(o.Key)) return false;
+  }
   result = std::move(r);
   return true;
 }
@@ -115,6 +139,27 @@ bool ParseError(const std::string& xml, TS3ErrorDoc& error) {
   });
   if (!ok || root != "Error") return false;
   error = std::move(e);
+  return true;
+}
+
+bool UrlDecode(const std::string& in, std::string& out) {
+  std::string s;
+  s.reserve(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    const char c = in[i];
+    if (c == '+') {
+      s += ' ';
+    } else if (c != '%') {
+      s += c;
+    } else {
+      const int hi = i + 2 < in.size() ? HexValue(in[i + 1]) : -1;
+      const int lo = hi >= 0 ? HexValue(in[i + 2]) : -1;
+      if (lo < 0) return false;
+      s += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    }
+  }
+  out = std::move(s);
   return true;
 }
 

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "app/Deploy.h"
 #include "cloud/AmazonPopulator.h"
+#include "platform/AsciiCase.h"
 
 const char* const DuplicatesNotAllowed = "Duplicates not allowed";
 
@@ -49,10 +49,7 @@ int32_t PackDosTime(std::time_t t) {
 
 static bool SkipFolder(const std::string& name) {
   if (name.empty() || name[0] == '.') return true;
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  return lower == "$recycle.bin";
+  return SameTextAscii(name, "$recycle.bin");
 }
 
 void GetNestedLocalFiles(const TLocalFile& localFile, std::vector<TLocalFile>& fileList) {

@@ -132,6 +132,18 @@ class TCloudConnection {
 };
 
 // --- Storage interface ---
+//
+// Listings (LoadRootFiles, SetPath, GetCurrentFiles) empty `files` (making it
+// when null) and fill it with one level of the store, in the order the service
+// gives. They return true when the level was listed, also when it is empty: a
+// sign-in whose listing works and finds no user folder has a wrong ID or
+// password. They return false, with LastError() set and the user already told
+// (a message box through TUserNotice), when the level could not be listed: the
+// service refused (its own message: a wrong key pair, a missing bucket, a clock
+// too far off), could not be reached, sent an answer that could not be read, or
+// the level holds one name twice ("Duplicates not allowed"; what was added
+// before stays in `files`). SetPath changes the position even when its listing
+// fails.
 
 class TCloudPopulator {
  public:
@@ -141,7 +153,7 @@ class TCloudPopulator {
   virtual std::string GetPath() = 0;
   virtual std::string GetPrjBucket() = 0;
   virtual std::string GetContainer() = 0;
-  virtual void SetPath(const std::string& container, const std::string& path,
+  virtual bool SetPath(const std::string& container, const std::string& path,
                        TCloudFilesPtr& files) = 0;
   virtual bool GetCurrentFiles(TCloudFilesPtr& files) = 0;
   virtual bool UploadFile(const TLocalFile& localFile, const std::string& basePath) = 0;
@@ -150,10 +162,10 @@ class TCloudPopulator {
   virtual bool DownloadFile(const TCloudFile& cloudFile, const std::string& directory) = 0;
   virtual bool CreateContainer(const std::string& name) = 0;
 
-  // The error that cut the last listing, delete or bucket creation short (the
-  // service could not be reached, its answer could not be read, a listing met a
-  // name twice), or "" when it ended normally. The populator has already shown
-  // it in a message box; a caller stops what it was doing, as after an error.
+  // The failure the last listing, delete or bucket creation showed the user, or
+  // "" when it showed none. Whatever a populator shows in a message box is kept
+  // here too, so a caller that finds it set knows the user has been told and
+  // stops what it was doing, as after an error.
   const std::string& LastError() const { return FLastError; }
 
   // How the transfer job started by the last UploadFile/DownloadFile call ends,

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace {
@@ -125,7 +126,7 @@ bool RemoveTree(const std::string& dir, bool removeSelf) {
   return all;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& data) {
+bool WriteFileAtomic(const std::string& path, const std::string& data, TFileAccess access) {
   std::string target = path;
   struct stat st {};
   bool exists = lstat(path.c_str(), &st) == 0;
@@ -137,7 +138,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
   std::string tmp = target + ".XXXXXX";
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = fchmod(fd, exists ? (st.st_mode & 07777) : 0644) == 0;
+  mode_t mode = exists ? (st.st_mode & 07777) : 0644;
+  if (access == facOwnerOnly) mode = exists ? (mode & 0700) : 0600;
+  bool ok = fchmod(fd, mode) == 0;
   ok = ok && WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
   ok = ok && rename(tmp.c_str(), target.c_str()) == 0;
@@ -152,6 +155,22 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
     close(dfd);
   }
   return true;
+}
+
+unsigned FileCreationMask() {
+  // Linux reports it in /proc; reading it with umask() means setting it, which
+  // would race with files other threads create meanwhile.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  static std::mutex lock;
+  std::lock_guard g(lock);
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& data) {

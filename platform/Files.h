@@ -33,10 +33,24 @@ std::vector<TFolderEntry> ListFolder(const std::string& dir);
 // result is true when nothing stayed.
 bool RemoveTree(const std::string& dir, bool removeSelf);
 
+// Who may read a file that WriteFileAtomic writes.
+enum TFileAccess {
+  facAsBefore,   // an existing file keeps its mode; a new one is 0644
+  facOwnerOnly,  // a new file is 0600; an existing one loses every group and
+                 // other bit and keeps its owner bits (a stricter mode stays)
+};
+
 // Replaces the contents of `path` with `data` so that a crash at any moment
 // leaves either the old or the new contents: a temporary file in the same
 // folder is written and flushed to disk, renamed over `path`, and the folder is
-// flushed. A symbolic link at `path` is kept and its target replaced.
-bool WriteFileAtomic(const std::string& path, const std::string& data);
+// flushed. A symbolic link at `path` is kept and its target replaced. The mode
+// is set before any data is written, so the contents are never readable by more
+// than `access` allows.
+bool WriteFileAtomic(const std::string& path, const std::string& data,
+                     TFileAccess access = facAsBefore);
 // The whole contents of a file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& data);
+
+// The process's file mode creation mask (umask), read without changing it, so
+// any thread may ask.
+unsigned FileCreationMask();

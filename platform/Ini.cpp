@@ -7,33 +7,54 @@
 #include <optional>
 #include <vector>
 
+#include "platform/AsciiCase.h"
 #include "platform/Files.h"
 
 namespace {
 
 std::mutex gIniLock;  // one read-modify-write at a time within the process
 
-struct TIniText {
-  std::vector<std::string> Lines;  // without line ends
-  std::string Eol = "\n";
+const char kBom[] = "\xEF\xBB\xBF";
+
+struct TIniLine {
+  std::string Text;  // without its line end
+  std::string End;   // as it was in the file: "\r\n" or "\n"
 };
 
-TIniText Parse(std::string data) {
+// A file's lines. Lines that a write does not touch are written back exactly as
+// they were, so a write changes no other value, whatever the file's line ends.
+struct TIniText {
+  bool Bom = false;
+  std::vector<TIniLine> Lines;
+  std::string Eol = "\n";  // for new lines: the first line's end
+};
+
+TIniText Parse(const std::string& text) {
   TIniText t;
-  if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+  t.Bom = text.compare(0, 3, kBom) == 0;
+  const std::string_view data = std::string_view(text).substr(t.Bom ? 3 : 0);
   size_t pos = 0;
   while (pos < data.size()) {
     size_t nl = data.find('\n', pos);
     size_t end = nl == std::string::npos ? data.size() : nl;
-    std::string line = data.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-      if (t.Lines.empty()) t.Eol = "\r\n";
+    TIniLine line{std::string(data.substr(pos, end - pos)), "\n"};
+    if (!line.Text.empty() && line.Text.back() == '\r') {
+      line.Text.pop_back();
+      line.End = "\r\n";
     }
+    if (t.Lines.empty()) t.Eol = line.End;
+    // A last line without an end gets the file's own.
+    if (nl == std::string::npos && line.End == "\n") line.End = t.Eol;
     t.Lines.push_back(std::move(line));
     pos = nl == std::string::npos ? data.size() : nl + 1;
   }
   return t;
+}
+
+std::string Serialize(const TIniText& t) {
+  std::string out = t.Bom ? kBom : "";
+  for (const TIniLine& l : t.Lines) out += l.Text + l.End;
+  return out;
 }
 
 std::string Trim(const std::string& s) {
@@ -41,17 +62,6 @@ std::string Trim(const std::string& s) {
   if (b == std::string::npos) return {};
   size_t e = s.find_last_not_of(" \t");
   return s.substr(b, e - b + 1);
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // A section header's name, if `line` is one.
@@ -80,8 +90,8 @@ bool KeyValueOf(const std::string& line, std::string& key, std::string& value) {
 // Index of the first header of `section`, or -1.
 long FindSection(const TIniText& t, const std::string& section) {
   for (size_t i = 0; i < t.Lines.size(); ++i) {
-    auto s = SectionOf(t.Lines[i]);
-    if (s && SameName(*s, section)) return static_cast<long>(i);
+    auto s = SectionOf(t.Lines[i].Text);
+    if (s && SameTextAscii(*s, section)) return static_cast<long>(i);
   }
   return -1;
 }
@@ -104,6 +114,69 @@ bool HasLineBreak(const std::string& s) {
 
 }  // namespace
 
+std::string IniTextReadString(const std::string& text, const std::string& section,
+                              const std::string& key, const std::string& def) {
+  TIniText t = Parse(text);
+  long s = FindSection(t, Trim(section));
+  if (s < 0) return def;
+  const std::string wanted = Trim(key);
+  for (size_t i = static_cast<size_t>(s) + 1; i < t.Lines.size(); ++i) {
+    if (SectionOf(t.Lines[i].Text)) break;
+    std::string k, v;
+    if (KeyValueOf(t.Lines[i].Text, k, v) && SameTextAscii(k, wanted))
+      return CutChars(v, IniMaxValueChars);
+  }
+  return def;
+}
+
+namespace {
+
+// False when a name or the value cannot be stored on one line.
+bool Storable(const TIniValue& v) {
+  const std::string sec = Trim(v.Section), k = Trim(v.Key);
+  return !sec.empty() && !k.empty() && !HasLineBreak(sec) && !HasLineBreak(k) &&
+         !HasLineBreak(v.Value) && sec.find(']') == std::string::npos &&
+         k.find('=') == std::string::npos && k[0] != '[' && !IsComment(k);
+}
+
+// Sets one (storable) value in the parsed text.
+void SetValue(TIniText& t, const TIniValue& v) {
+  const std::string sec = Trim(v.Section), k = Trim(v.Key);
+  const std::string line = k + "=" + v.Value;
+
+  long s = FindSection(t, sec);
+  if (s < 0) {
+    if (!t.Lines.empty() && !Trim(t.Lines.back().Text).empty()) t.Lines.push_back({"", t.Eol});
+    t.Lines.push_back({"[" + sec + "]", t.Eol});
+    t.Lines.push_back({line, t.Eol});
+  } else {
+    size_t end = static_cast<size_t>(s) + 1;  // just after the section's last non-blank line
+    bool replaced = false;
+    for (size_t i = static_cast<size_t>(s) + 1; i < t.Lines.size(); ++i) {
+      if (SectionOf(t.Lines[i].Text)) break;
+      std::string lk, lv;
+      if (KeyValueOf(t.Lines[i].Text, lk, lv) && SameTextAscii(lk, k)) {
+        t.Lines[i].Text = line;
+        replaced = true;
+        break;
+      }
+      if (!Trim(t.Lines[i].Text).empty()) end = i + 1;
+    }
+    if (!replaced) t.Lines.insert(t.Lines.begin() + static_cast<long>(end), {line, t.Eol});
+  }
+}
+
+}  // namespace
+
+bool IniTextWriteValues(std::string& text, const std::vector<TIniValue>& values) {
+  for (const TIniValue& v : values)
+    if (!Storable(v)) return false;
+  TIniText t = Parse(text);
+  for (const TIniValue& v : values) SetValue(t, v);
+  text = Serialize(t);
+  return true;
+}
+
 std::string IniReadString(const std::string& fileName, const std::string& section,
                           const std::string& key, const std::string& def) {
   std::string data;
@@ -111,61 +184,28 @@ std::string IniReadString(const std::string& fileName, const std::string& sectio
     std::lock_guard lock(gIniLock);
     if (!ReadWholeFile(fileName, data)) return def;
   }
-  TIniText t = Parse(std::move(data));
-  long s = FindSection(t, Trim(section));
-  if (s < 0) return def;
-  const std::string wanted = Trim(key);
-  for (size_t i = static_cast<size_t>(s) + 1; i < t.Lines.size(); ++i) {
-    if (SectionOf(t.Lines[i])) break;
-    std::string k, v;
-    if (KeyValueOf(t.Lines[i], k, v) && SameName(k, wanted)) return CutChars(v, IniMaxValueChars);
-  }
-  return def;
+  return IniTextReadString(data, section, key, def);
 }
 
-bool IniWriteString(const std::string& fileName, const std::string& section, const std::string& key,
-                    const std::string& value) {
-  const std::string sec = Trim(section), k = Trim(key);
-  if (sec.empty() || k.empty() || HasLineBreak(sec) || HasLineBreak(k) || HasLineBreak(value) ||
-      sec.find(']') != std::string::npos || k.find('=') != std::string::npos || k[0] == '[' ||
-      IsComment(k))
-    return false;
+bool IniWriteValues(const std::string& fileName, const std::vector<TIniValue>& values,
+                    TFileAccess access) {
+  for (const TIniValue& v : values)
+    if (!Storable(v)) return false;
 
   std::lock_guard lock(gIniLock);
   std::string data;
-  TIniText t;
-  if (ReadWholeFile(fileName, data)) {
-    t = Parse(std::move(data));
-  } else {
+  if (!ReadWholeFile(fileName, data)) {
     // Only a missing file starts empty: rewriting a file we could not read
     // would throw away every other setting in it.
     struct stat st;
     if (lstat(fileName.c_str(), &st) == 0 || errno != ENOENT) return false;
+    data.clear();
   }
-  const std::string line = k + "=" + value;
+  if (!IniTextWriteValues(data, values)) return false;
+  return WriteFileAtomic(fileName, data, access);
+}
 
-  long s = FindSection(t, sec);
-  if (s < 0) {
-    if (!t.Lines.empty() && !Trim(t.Lines.back()).empty()) t.Lines.push_back("");
-    t.Lines.push_back("[" + sec + "]");
-    t.Lines.push_back(line);
-  } else {
-    size_t end = static_cast<size_t>(s) + 1;  // just after the section's last non-blank line
-    bool replaced = false;
-    for (size_t i = static_cast<size_t>(s) + 1; i < t.Lines.size(); ++i) {
-      if (SectionOf(t.Lines[i])) break;
-      std::string lk, lv;
-      if (KeyValueOf(t.Lines[i], lk, lv) && SameName(lk, k)) {
-        t.Lines[i] = line;
-        replaced = true;
-        break;
-      }
-      if (!Trim(t.Lines[i]).empty()) end = i + 1;
-    }
-    if (!replaced) t.Lines.insert(t.Lines.begin() + static_cast<long>(end), line);
-  }
-
-  std::string out;
-  for (const auto& l : t.Lines) out += l + t.Eol;
-  return WriteFileAtomic(fileName, out);
+bool IniWriteString(const std::string& fileName, const std::string& section, const std::string& key,
+                    const std::string& value, TFileAccess access) {
+  return IniWriteValues(fileName, {{section, key, value}}, access);
 }

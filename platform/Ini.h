@@ -9,11 +9,21 @@
 // Writing: the file is created by the first write; a write is on disk before the
 // call returns and replaces the file atomically (a crash leaves the old or the
 // new file, never a half-written one). Other lines, comments included, are kept.
+// Several values written together reach the file in one such write: all or none.
+// Who may read the file afterwards is the caller's choice (TFileAccess): an
+// existing file keeps its mode unless the caller asks for owner-only access.
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "platform/Files.h"
 
 constexpr std::size_t IniMaxValueChars = 2047;
+
+struct TIniValue {
+  std::string Section, Key, Value;
+};
 
 std::string IniReadString(const std::string& fileName, const std::string& section,
                           const std::string& key, const std::string& def = std::string());
@@ -21,7 +31,17 @@ std::string IniReadString(const std::string& fileName, const std::string& sectio
 // stored on one line (a line break, "]" in the section, "=" in the key, an empty
 // name).
 bool IniWriteString(const std::string& fileName, const std::string& section, const std::string& key,
-                    const std::string& value);
+                    const std::string& value, TFileAccess access = facAsBefore);
+// Writes every value in one replacement of the file; false, with the file
+// untouched, when any of them cannot be stored or the file cannot be written.
+bool IniWriteValues(const std::string& fileName, const std::vector<TIniValue>& values,
+                    TFileAccess access = facAsBefore);
+
+// The same on the text of a file instead of the file itself.
+std::string IniTextReadString(const std::string& text, const std::string& section,
+                              const std::string& key, const std::string& def = std::string());
+// False, with `text` unchanged, when a value cannot be stored.
+bool IniTextWriteValues(std::string& text, const std::vector<TIniValue>& values);
 
 // A settings-file object for one read or write, in the manner of the callers.
 class TIniFile {
@@ -32,8 +52,9 @@ class TIniFile {
                          const std::string& def = std::string()) const {
     return IniReadString(FFileName, section, key, def);
   }
-  bool WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    return IniWriteString(FFileName, section, key, value);
+  bool WriteString(const std::string& section, const std::string& key, const std::string& value,
+                   TFileAccess access = facAsBefore) {
+    return IniWriteString(FFileName, section, key, value, access);
   }
 
  private:

@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-dejavu-core
   libnss3-tools openssl curl locales
   python3 python3-swift memcached
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

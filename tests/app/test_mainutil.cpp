@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -164,6 +165,108 @@ TEST(SettingsFile, SaveWritesTheConfigKeyAndKeepsTheLoginKeys) {
   gZoomFont.clear();
   ReadDefaultIni();
   EXPECT_EQ(gZoomFont, "Arial");
+  MainDir.clear();
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST(LoginCredentials, RoundTripInTheProgramsEncoding) {
+  TTempFolder tmp;
+  MainDir = tmp.Path() + "/";
+  std::string id = "x", pw = "y";
+  LoadLoginCredentials(id, pw);
+  EXPECT_EQ(id, "");
+  EXPECT_EQ(pw, "");
+
+  std::string why = "untouched";
+  ASSERT_TRUE(SaveLoginCredentials("user01", "pw \xC3\xA9!", &why));  // "pw é!"
+  EXPECT_EQ(why, "untouched");
+  EXPECT_EQ(IniReadString(DefaultIniPath(), "LOGIN", "eWebserverUserID"), "TNDbSZ0n");
+  EXPECT_EQ(IniReadString(DefaultIniPath(), "LOGIN", "eWebserverUserPW"),
+            *Base64_Encode("pw \xC3\xA9!"));
+  LoadLoginCredentials(id, pw);
+  EXPECT_EQ(id, "user01");
+  EXPECT_EQ(pw, "pw \xC3\xA9!");
+  SaveDefaultIni();
+  LoadLoginCredentials(id, pw);
+  EXPECT_EQ(id, "user01");
+  MainDir.clear();
+}
+
+TEST(LoginCredentials, TextTheEncodingCannotHoldIsNotSavedAndNothingIsHalfWritten) {
+  TTempFolder tmp;
+  MainDir = tmp.Path() + "/";
+  ASSERT_TRUE(SaveLoginCredentials("old", "secret"));
+  std::string before;
+  ASSERT_TRUE(ReadWholeFile(DefaultIniPath(), before));
+  const std::pair<const char*, const char*> refused[] = {
+      {"\xEA\xB4\x80\xEB\xA6\xAC\xEC\x9E\x90", "pw"},  // 관리자
+      {"new", "\xEB\xB9\x84\xEB\xB2\x88"},             // 비번: only the password
+      {"new", "pw\xE2\x82\xAC"},                       // euro sign
+  };
+  for (auto [id, pw] : refused) {
+    std::string why;
+    EXPECT_FALSE(SaveLoginCredentials(id, pw, &why)) << id << " / " << pw;
+    EXPECT_NE(why.find("저장하지 않았습니다"), std::string::npos) << why;
+  }
+  std::string after;
+  ASSERT_TRUE(ReadWholeFile(DefaultIniPath(), after));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(ListFolder(tmp.Path()).size(), 1u) << "no temporary file left";
+
+  // A file that cannot be written is reported too.
+  MainDir = tmp / "missing/";
+  std::string why;
+  EXPECT_FALSE(SaveLoginCredentials("a", "b", &why));
+  EXPECT_NE(why.find(DefaultIniPath()), std::string::npos) << why;
+  MainDir.clear();
+}
+
+TEST(LoginCredentials, AFileHoldingThemIsReadableByItsOwnerOnly) {
+  struct TCase {
+    const char* name;
+    int existing;    // the file's mode before, or -1: no file
+    bool hadLogin;   // the file held credentials before
+    bool saveLogin;  // SaveLoginCredentials, else SaveDefaultIni
+    mode_t expected;
+  };
+  const TCase cases[] = {
+      {"new file, sign-in", -1, false, true, 0600},
+      {"world-readable file, sign-in", 0644, false, true, 0600},
+      {"group-readable file, sign-in", 0640, false, true, 0600},
+      {"stricter file, sign-in", 0400, false, true, 0400},
+      {"older file holding them, closing", 0644, true, false, 0600},
+      {"new file, closing", -1, false, false, 0644},
+      {"file without them, closing", 0664, false, false, 0664},
+      {"private file without them, closing", 0600, false, false, 0600},
+  };
+  const mode_t previousMask = umask(022);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempFolder tmp;
+    MainDir = tmp.Path() + "/";
+    const std::string ini = DefaultIniPath();
+    if (c.existing >= 0) {
+      ASSERT_TRUE(IniWriteString(ini, "CONFIG", "r207ePerspectEyeHgt", ""));
+      if (c.hadLogin) {
+        ASSERT_TRUE(IniWriteString(ini, "LOGIN", "eWebserverUserPW", "OG"));
+      }
+      ASSERT_EQ(chmod(ini.c_str(), static_cast<mode_t>(c.existing)), 0);
+    }
+    if (c.saveLogin) {
+      ASSERT_TRUE(SaveLoginCredentials("id", "pw"));
+    } else {
+      SaveDefaultIni();
+    }
+    EXPECT_EQ(ModeOf(ini), c.expected) << std::oct << ModeOf(ini);
+    if (c.existing >= 0 || !c.saveLogin) {  // the other setting is still there
+      EXPECT_EQ(IniReadString(ini, "CONFIG", "r207ePerspectEyeHgt", "none"), "");
+    }
+  }
+  umask(previousMask);
   MainDir.clear();
 }
 

@@ -152,6 +152,47 @@ TEST(S3Xml, BucketListingWithPrefixesSizesAndMarker) {
   EXPECT_EQ(r.NextMarker, "a/z");
 }
 
+TEST(S3Xml, UrlEncodedNamesAreDecodedOnlyWhenTheAnswerSaysSo) {
+  // How the services encode: "%XX" for a byte (either case), "+" for a space.
+  const std::string page =
+      "<ListBucketResult><EncodingType>url</EncodingType><Prefix>a/</Prefix>"
+      "<NextMarker>a/nl%0Ax</NextMarker><IsTruncated>true</IsTruncated>"
+      "<Contents><Key>a/ctl%01b</Key><Size>1</Size></Contents>"
+      "<Contents><Key>a/tab%09x+y%2Bz%2b%25</Key><Size>2</Size></Contents>"
+      "<Contents><Key>a/%EB%8F%84%EB%A9%B4.kx5</Key><Size>3</Size></Contents>"
+      "<CommonPrefixes><Prefix>a/sub%01/</Prefix></CommonPrefixes>"
+      "</ListBucketResult>";
+  TS3ListResult r;
+  ASSERT_TRUE(S3Xml::ParseListBucketResult(page, r));
+  ASSERT_EQ(r.Objects.size(), 3u);
+  EXPECT_EQ(r.Objects[0].Key, "a/ctl\x01" "b");
+  EXPECT_EQ(r.Objects[1].Key, "a/tab\tx y+z+%");
+  EXPECT_EQ(r.Objects[2].Key, "a/\xEB\x8F\x84\xEB\xA9\xB4.kx5");  // 도면.kx5
+  EXPECT_EQ(r.CommonPrefixes, std::vector<std::string>{"a/sub\x01/"});
+  EXPECT_EQ(r.NextMarker, "a/nl\nx");
+
+  // Without EncodingType (a service that ignores the request) names are raw.
+  ASSERT_TRUE(S3Xml::ParseListBucketResult(
+      "<ListBucketResult><Contents><Key>100%20+x</Key><Size>1</Size></Contents>"
+      "</ListBucketResult>",
+      r));
+  EXPECT_EQ(r.Objects[0].Key, "100%20+x");
+
+  // A name that is not validly encoded makes the answer unreadable.
+  for (const char* bad : {"a%", "a%4", "a%G1", "%%41"}) {
+    EXPECT_FALSE(S3Xml::ParseListBucketResult(
+        std::string("<ListBucketResult><EncodingType>url</EncodingType><Contents><Key>") + bad +
+            "</Key><Size>1</Size></Contents></ListBucketResult>",
+        r))
+        << bad;
+  }
+  std::string out;
+  EXPECT_TRUE(S3Xml::UrlDecode("", out));
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(S3Xml::UrlDecode("%00", out));
+  EXPECT_EQ(out, std::string(1, '\0'));
+}
+
 TEST(S3Xml, DocumentsOfTheWrongKindOrMalformedAreRefused) {
   TS3ListResult r;
   std::vector<std::string> names;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cloud/Transfer.h"
+#include "platform/AsciiCase.h"
 #include "platform/UserNotice.h"
 
 class TRecordingNotice final : public TUserNotice {
@@ -254,9 +255,7 @@ inline std::string TFaultServer::TRequest::Header(const std::string& name) const
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
-    std::string n = line.substr(0, colon);
-    for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (n != name) continue;
+    if (AsciiLower(line.substr(0, colon)) != name) continue;
     std::string v = line.substr(colon + 1);
     while (!v.empty() && v.front() == ' ') v.erase(0, 1);
     return v;

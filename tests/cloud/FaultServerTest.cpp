@@ -92,7 +92,7 @@ TEST(S3Fault, FailedDownloadsLeaveTheTargetAlone) {
           TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "body"));
         }
       },
-      TS3ClientOptions{5, 1});
+      TS3ClientOptions{5, 1, {}});
   namespace fs = std::filesystem;
   const std::string d = f.dir.Path();
   fs::create_symlink("/dev/null", d + "devnull");
@@ -165,6 +165,44 @@ TEST(S3Fault, ADownloadReplacesALongerFileExactly) {
   EXPECT_EQ(TScratchDir::Read(f.dir.Path() + "b.pdf"), "short");
 }
 
+TEST(S3Fault, DownloadedFilesGetTheUmasksModeOrKeepTheReplacedFilesMode) {
+  TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
+    TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "new content"));
+  });
+  struct TCase {
+    mode_t umask;
+    int existing;  // the mode of the file replaced, or -1 for a new file
+    mode_t expected;
+  };
+  const TCase cases[] = {
+      {077, -1, 0600},   {022, -1, 0644},   {002, -1, 0664},
+      {022, 0600, 0600}, {077, 0644, 0644}, {000, 0640, 0640},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    const std::string name = "file" + std::to_string(n++) + ".kx5";
+    SCOPED_TRACE(name);
+    const std::string target = f.dir.Path() + name;
+    if (c.existing >= 0) {
+      f.dir.Write(name, "old");
+      ASSERT_EQ(chmod(target.c_str(), static_cast<mode_t>(c.existing)), 0);
+    }
+    const mode_t previous = umask(c.umask);
+    // Through a job, as the windows download.
+    const bool started =
+        f.populator->DownloadFile(TCloudFile(name, "bucket", "", cftFile), f.dir.Path());
+    const TTransferOutcomePtr outcome = f.populator->LastTransfer();
+    const bool ended = WaitForJobs();
+    umask(previous);
+    ASSERT_TRUE(started && outcome && ended);
+    EXPECT_TRUE(outcome->Succeeded()) << outcome->Message();
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
+    EXPECT_EQ(TScratchDir::Read(target), "new content");
+  }
+}
+
 TEST(S3Fault, AJobOutlivesThePopulatorThatStartedIt) {
   // A sign-in replaces the populator while a download is still on its way.
   std::atomic<bool> released{false};
@@ -200,7 +238,7 @@ TEST(S3Fault, MalformedListingsAndADeadServerAreReported) {
     TFaultServer gone([](int, const TFaultServer::TRequest&, TFaultServer&) {});
     dead.StorageEndpoint = gone.Endpoint();
   }
-  TAmazonPopulator pop(&dead, "bucket", TS3ClientOptions{2, 2});
+  TAmazonPopulator pop(&dead, "bucket", TS3ClientOptions{2, 2, {}});
   f.notice.Clear();
   EXPECT_FALSE(pop.GetCurrentFiles(files));
   ASSERT_EQ(f.notice.Messages().size(), 1u);
@@ -240,6 +278,40 @@ TEST(S3Fault, ListedNamesStayInsideTheirLevel) {
   EXPECT_EQ(files->Find("s")->FileType, cftFolder);
 }
 
+TEST(S3Fault, ListingsAskForEncodedNamesAndListThemDecoded) {
+  // Two pages of URL-encoded names; the second is asked for after NextMarker,
+  // decoded and encoded again for the query.
+  TFixture f([](int fd, const TFaultServer::TRequest& req, TFaultServer&) {
+    const bool second = req.Line().find("marker=") != std::string::npos;
+    const std::string body =
+        second ? "<Contents><Key>p/tab%09x.kx5</Key><Size>2</Size></Contents>"
+                 "<Contents><Key>p/nul%00.kx5</Key><Size>2</Size></Contents>"
+                 "<IsTruncated>false</IsTruncated>"
+               : "<Contents><Key>p/a%01b.kx5</Key><Size>1</Size></Contents>"
+                 "<CommonPrefixes><Prefix>p/dir+%E2%80%8B%0A/</Prefix></CommonPrefixes>"
+                 "<NextMarker>p/nl%0Ax</NextMarker><IsTruncated>true</IsTruncated>";
+    TFaultServer::Send(
+        fd, TFaultServer::Answer(200, "OK",
+                                 "<ListBucketResult><EncodingType>url</EncodingType>" + body +
+                                     "</ListBucketResult>"));
+  });
+  TCloudFilesPtr files;
+  ASSERT_TRUE(f.populator->SetPath("bucket", "p", files)) << f.populator->LastError();
+  std::vector<std::string> names;
+  for (const auto& e : files->Items()) names.push_back(e->Name);
+  // A name with NUL cannot become a local file name and is left out.
+  EXPECT_EQ(names, (std::vector<std::string>{"dir \xE2\x80\x8B\n",
+                                             "a\x01"
+                                             "b.kx5",
+                                             "tab\tx.kx5"}));
+  auto reqs = f.server.Requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[0].Line(), "GET /?delimiter=%2F&encoding-type=url&prefix=p%2F HTTP/1.1");
+  EXPECT_EQ(reqs[1].Line(),
+            "GET /?delimiter=%2F&encoding-type=url&marker=p%2Fnl%0Ax&prefix=p%2F HTTP/1.1");
+  EXPECT_TRUE(f.notice.Messages().empty());
+}
+
 TEST(S3Fault, UploadsThatCannotBeSentAreReportedWithoutARequest) {
   TFixture f([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
     TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", ""));
@@ -268,7 +340,7 @@ TEST(S3Fault, AnUploadWhoseFileShrankSinceHashingFailsAtOnce) {
   // server would wait for the announced rest until the stall timeout.
   TFixture f([](int fd, const TFaultServer::TRequest&,
                 TFaultServer&) { TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", "")); },
-             TS3ClientOptions{5, 30});
+             TS3ClientOptions{5, 30, {}});
   const std::string src = f.dir.Write("plan.pdf", std::string(2 << 20, 'p'));
   f.server.SetOnHead([&](const TFaultServer::TRequest&) { truncate(src.c_str(), 1 << 20); });
   const auto start = std::chrono::steady_clock::now();

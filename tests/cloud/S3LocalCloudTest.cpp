@@ -12,6 +12,7 @@
 #include "cloud/AmazonPopulator.h"
 #include "cloud/S3Client.h"
 #include "cloud/Transfer.h"
+#include "platform/AsciiCase.h"
 
 namespace {
 
@@ -67,10 +68,22 @@ class S3LocalCloud : public ::testing::Test {
 
 TEST_F(S3LocalCloud, KeysWithAwkwardCharactersRoundTrip) {
   const std::vector<std::string> keys = {
-      "a b.pdf",     "\xEB\x8F\x84\xEB\xA9\xB4 1.kx5",  // 도면 1.kx5
-      "plus+sign",   "100%20done",
-      "x=1&y=2",     "~tilde~",
-      "dir//double", "deep/er/path/file.mmo", "dots/./and/../steps",
+      "a b.pdf",
+      "\xEB\x8F\x84\xEB\xA9\xB4 1.kx5",  // 도면 1.kx5
+      "plus+sign",
+      "100%20done",
+      "x=1&y=2",
+      "~tilde~",
+      "dir//double",
+      "deep/er/path/file.mmo",
+      "dots/./and/../steps",
+      // Control characters, which an XML listing cannot carry unencoded.
+      "ctl/a\x01"
+      "b.kx5",
+      "ctl/tab\tx.kx5",
+      "ctl/nl\nx.kx5",
+      "ctl/sub\x1F/in.kx5",
+      "ctl/plain.kx5",
   };
   for (const auto& k : keys) Put(k, "body of " + k);
   std::vector<std::string> listed = Keys();
@@ -87,6 +100,85 @@ TEST_F(S3LocalCloud, KeysWithAwkwardCharactersRoundTrip) {
   TCloudFilesPtr files;
   populator->SetPath(bucket, "deep/er", files);
   EXPECT_EQ(Names(files), std::vector<std::string>{"path"});
+
+  // A folder holding names with control characters lists completely, and such
+  // a file downloads under its own name.
+  ASSERT_TRUE(populator->SetPath(bucket, "ctl", files)) << populator->LastError();
+  EXPECT_EQ(Names(files), (std::vector<std::string>{"sub\x1F",
+                                                    "a\x01"
+                                                    "b.kx5",
+                                                    "nl\nx.kx5", "plain.kx5", "tab\tx.kx5"}));
+  EXPECT_TRUE(notice.Messages().empty());
+  ASSERT_TRUE(populator->DownloadFile(*files->Find("nl\nx.kx5"), dir.Path()));
+  ASSERT_TRUE(WaitForJobs());
+  EXPECT_EQ(TScratchDir::Read(dir.Path() + "nl\nx.kx5"), "body of ctl/nl\nx.kx5");
+}
+
+TEST_F(S3LocalCloud, RefusedListingsAreToldAndKept) {
+  // What a sign-in meets: each refusal makes the listing fail with the store's
+  // message, shown once and kept in LastError.
+  TAmazonConnectionInfo wrongSecret;
+  wrongSecret.SetAccount(kName, "not-the-secret");
+  TAmazonConnectionInfo unknownKey;
+  unknownKey.SetAccount("AKIDUNKNOWNUNKNOWN00", kKey);
+  TAmazonConnectionInfo right;
+  right.SetAccount(kName, kKey);
+  TS3ClientOptions skewed;
+  skewed.Clock = [] { return std::time(nullptr) - 24 * 3600; };
+  struct TCase {
+    const char* name;
+    TAmazonConnectionInfo* settings;
+    TS3ClientOptions options;
+    std::string bucket;
+    const char* code;  // at the end of the message
+  };
+  const TCase cases[] = {
+      {"wrong secret", &wrongSecret, {}, bucket, "(SignatureDoesNotMatch)"},
+      {"unknown access key", &unknownKey, {}, bucket, "(SignatureDoesNotMatch)"},
+      {"missing bucket", &right, {}, bucket + "-none", "(NoSuchBucket)"},
+      {"clock a day behind", &right, skewed, bucket, "(RequestTimeTooSkewed)"},
+  };
+  Put("user_pw/a.kx5", "a");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    notice.Clear();
+    TAmazonPopulator pop(c.settings, c.bucket, c.options);
+    TCloudFilesPtr files = std::make_shared<TCloudFiles>();
+    files->Add("stale", std::make_shared<TCloudFile>("stale", bucket, "", cftFile));
+    EXPECT_FALSE(pop.LoadRootFiles(files));
+    EXPECT_EQ(files->Count(), 0u);
+    ASSERT_EQ(notice.Messages().size(), 1u);
+    const std::string shown = notice.Messages()[0];
+    EXPECT_TRUE(shown.ends_with(c.code)) << shown;
+    EXPECT_NE(shown.find(" - "), std::string::npos) << shown;  // with the store's message
+    EXPECT_EQ(pop.LastError(), shown);
+    notice.Clear();
+    EXPECT_FALSE(pop.SetPath(c.bucket, "user_pw", files));
+    EXPECT_FALSE(pop.GetCurrentFiles(files));
+    EXPECT_EQ(notice.Messages(), (std::vector<std::string>{shown, shown}));
+    EXPECT_EQ(pop.LastError(), shown);
+    // Deleting a folder starts with a listing: refused, nothing goes, and the
+    // user learns why.
+    notice.Clear();
+    EXPECT_FALSE(pop.DeleteFile(TCloudFile("user_pw", c.bucket, "", cftFolder)));
+    EXPECT_EQ(notice.Messages(), std::vector<std::string>{shown});
+    EXPECT_EQ(pop.LastError(), shown);
+  }
+  EXPECT_EQ(Keys(), std::vector<std::string>{"user_pw/a.kx5"});
+
+  // A listing that works and finds no user folder is no failure; the next
+  // good listing clears LastError.
+  notice.Clear();
+  TAmazonPopulator pop(&right, bucket);
+  TCloudFilesPtr files;
+  EXPECT_FALSE(pop.SetPath(bucket + "-none", "", files));
+  ASSERT_TRUE(pop.LoadRootFiles(files));
+  EXPECT_EQ(pop.LastError(), "");
+  EXPECT_FALSE(files->Contains("user_wrong"));
+  EXPECT_TRUE(files->Contains("user_pw"));
+  ASSERT_TRUE(pop.SetPath(bucket, "nobody_here", files));
+  EXPECT_EQ(files->Count(), 0u);
+  EXPECT_EQ(notice.Messages().size(), 1u);  // the missing bucket only
 }
 
 TEST_F(S3LocalCloud, RefusalsCarryTheServersMessage) {
@@ -109,15 +201,6 @@ TEST_F(S3LocalCloud, RefusalsCarryTheServersMessage) {
   EXPECT_FALSE(client().ListObjects(bucket + "-none", "", "/", r, resp));
   EXPECT_EQ(resp.StatusCode, 404);
   EXPECT_TRUE(resp.StatusMessage.ends_with("(NoSuchBucket)")) << resp.StatusMessage;
-
-  // A bucket-level listing that is refused: false, nothing shown, dictionary empty.
-  TCloudFilesPtr files = std::make_shared<TCloudFiles>();
-  files->Add("stale", std::make_shared<TCloudFile>("stale", bucket, "", cftFile));
-  populator->SetPath(bucket + "-none", "", files);
-  EXPECT_FALSE(populator->GetCurrentFiles(files));
-  EXPECT_EQ(files->Count(), 0u);
-  EXPECT_TRUE(notice.Messages().empty());
-  EXPECT_EQ(populator->LastError(), "");
 
   // A bucket that is not empty is not deleted; no message for buckets.
   Put("keep.pdf", "k");
@@ -249,8 +332,7 @@ TEST_F(S3LocalCloud, JobsUploadTreesAndDownloadIntoFolders) {
 
 TEST_F(S3LocalCloud, CreateContainerLowerCasesTheName) {
   const std::string name = "VxTest-Made-" + std::to_string(getpid());
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+  const std::string lower = AsciiLower(name);
   ASSERT_TRUE(populator->CreateContainer(name));
   EXPECT_EQ(notice.Status(), std::vector<std::string>{"생성 : " + name});
 

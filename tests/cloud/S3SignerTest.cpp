@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "cloud/S3Signer.h"
+#include "tests/platform/SingleByteLocale.h"
 
 namespace {
 
@@ -122,20 +123,9 @@ TEST(S3Signer, KeysAreEncodedOnceWithSlashesKept) {
 
   // The same under a single-byte locale (the window layer takes the user's), where
   // the C library counts bytes such as 0xEB as letters.
-  char dir[] = "/tmp/vx-locale-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string make = std::string("localedef -i en_US -f ISO-8859-1 ") + dir +
-                           "/en_US.ISO-8859-1 >/dev/null 2>&1";
-  if (std::system(make.c_str()) == 0) {
-    setenv("LOCPATH", dir, 1);
-    ASSERT_NE(std::setlocale(LC_CTYPE, "en_US.ISO-8859-1"), nullptr);
-    for (const auto& c : cases) EXPECT_EQ(S3Sign::CanonicalUri(c.raw), c.canonical) << c.raw;
-    std::setlocale(LC_CTYPE, "C");
-    unsetenv("LOCPATH");
-  } else {
-    ADD_FAILURE() << "localedef could not build a single-byte locale";
-  }
-  std::system((std::string("rm -rf ") + dir).c_str());
+  TSingleByteLocale latin1;
+  ASSERT_TRUE(latin1.Active()) << "localedef could not build a single-byte locale";
+  for (const auto& c : cases) EXPECT_EQ(S3Sign::CanonicalUri(c.raw), c.canonical) << c.raw;
 }
 
 TEST(S3Signer, QueryAndHeadersAreCanonical) {

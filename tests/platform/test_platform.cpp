@@ -5,16 +5,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
 
+#include "platform/AsciiCase.h"
 #include "platform/ExclusiveOpen.h"
 #include "platform/Files.h"
 #include "platform/Ini.h"
 #include "platform/KnownFolders.h"
 #include "platform/TickCount.h"
+#include "tests/platform/SingleByteLocale.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/platform/WriterProcess.h"
 
@@ -113,6 +116,23 @@ TEST(Ini, WritingIntoAHandEditedFileKeepsItsLines) {
             "[OTHER]\r\nx=1\r\n");
 }
 
+TEST(Ini, LinesAWriteDoesNotTouchStayByteForByte) {
+  // A byte order mark, a comment, mixed line ends and a stray carriage return:
+  // writing one value must not change how any other line reads.
+  const std::string text =
+      "\xEF\xBB\xBF; saved by hand\r\n[LOGIN]\r\neWebserverUserID=OM9Z\r\nnote=a\r\r\n"
+      "[CONFIG]\nr207ePerspectEyeHgt=\n";
+  std::string written = text;
+  ASSERT_TRUE(IniTextWriteValues(written, {{"LOGIN", "eWebserverUserPW", "OG"}}));
+  EXPECT_EQ(written,
+            "\xEF\xBB\xBF; saved by hand\r\n[LOGIN]\r\neWebserverUserID=OM9Z\r\nnote=a\r\r\n"
+            "eWebserverUserPW=OG\r\n[CONFIG]\nr207ePerspectEyeHgt=\n");
+  EXPECT_EQ(IniTextReadString(written, "LOGIN", "note"), IniTextReadString(text, "LOGIN", "note"));
+  std::string again = written;
+  ASSERT_TRUE(IniTextWriteValues(again, {{"LOGIN", "eWebserverUserPW", "OG"}}));
+  EXPECT_EQ(again, written);
+}
+
 TEST(Ini, ValuesReadBackAtMost2047Characters) {
   TTempFolder tmp;
   const std::string ini = tmp / "Default.ini";
@@ -183,6 +203,31 @@ TEST(Ini, RefusesWhatCannotBeStoredOnOneLine) {
   EXPECT_FALSE(IniWriteString(ini, "LOGIN", "", "v"));
   EXPECT_FALSE(IniWriteString(ini, "", "k", "v"));
   EXPECT_EQ(ReadText(ini), before);
+}
+
+TEST(Ini, SeveralValuesAreWrittenTogetherOrNotAtAll) {
+  TTempFolder tmp;
+  const std::string ini = tmp / "Default.ini";
+  ASSERT_TRUE(IniWriteValues(ini, {{"LOGIN", "eWebserverUserID", "OM9Z"},
+                                   {"LOGIN", "eWebserverUserPW", "OG"},
+                                   {"CONFIG", "r207ePerspectEyeHgt", ""}}));
+  EXPECT_EQ(ReadText(ini),
+            "[LOGIN]\neWebserverUserID=OM9Z\neWebserverUserPW=OG\n\n[CONFIG]\n"
+            "r207ePerspectEyeHgt=\n");
+  EXPECT_FALSE(IniWriteValues(
+      ini, {{"LOGIN", "eWebserverUserID", "OM8"}, {"LOGIN", "eWebserverUserPW", "two\nlines"}}));
+  EXPECT_EQ(IniReadString(ini, "LOGIN", "eWebserverUserID"), "OM9Z");
+
+  // Owner-only access: a new file is 0600, an existing one loses group and other bits.
+  const std::string priv = tmp / "private.ini";
+  ASSERT_TRUE(IniWriteString(priv, "LOGIN", "k", "v", facOwnerOnly));
+  struct stat st {};
+  ASSERT_EQ(stat(priv.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(chmod(ini.c_str(), 0754), 0);
+  ASSERT_TRUE(IniWriteString(ini, "LOGIN", "k", "v", facOwnerOnly));
+  ASSERT_EQ(stat(ini.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 TEST(Ini, WriteIntoAMissingFolderFails) {
@@ -322,6 +367,42 @@ TEST(Files, DeleteFileRemovesFilesAndLinksNotFolders) {
   EXPECT_FALSE(FileExists(tmp / "f"));
   EXPECT_FALSE(DeleteFile(tmp / "d"));
   EXPECT_TRUE(DirectoryExists(tmp / "d"));
+}
+
+// --- Letter case ---
+
+TEST(AsciiCase, FoldsAsciiLettersOnlyWhateverTheLocale) {
+  struct TCase {
+    const char* text;
+    const char* lower;
+    const char* upper;
+  };
+  const TCase cases[] = {
+      {"$Recycle.Bin", "$recycle.bin", "$RECYCLE.BIN"},
+      {"Plan.Kx5", "plan.kx5", "PLAN.KX5"},
+      {"@AZ[`az{", "@az[`az{", "@AZ[`AZ{"},  // the neighbours of the letters
+      {"\xC3\x89t\xC3\xA9.pdf", "\xC3\x89t\xC3\xA9.pdf", "\xC3\x89T\xC3\xA9.PDF"},  // Été.pdf
+      {"\xC9\xE9Zz", "\xC9\xE9zz", "\xC9\xE9ZZ"},  // Latin-1 bytes stay
+      {"", "", ""},
+  };
+  const auto check = [&] {
+    for (const TCase& c : cases) {
+      EXPECT_EQ(AsciiLower(c.text), c.lower) << c.text;
+      EXPECT_EQ(AsciiUpper(c.text), c.upper) << c.text;
+      EXPECT_TRUE(SameTextAscii(c.lower, c.upper)) << c.text;
+    }
+    EXPECT_FALSE(SameTextAscii("\xC9", "\xE9"));
+    EXPECT_FALSE(SameTextAscii("a", "ab"));
+    EXPECT_TRUE(StartsTextAscii("HTTP://x", "http:"));
+    EXPECT_FALSE(StartsTextAscii("ht", "http"));
+    EXPECT_TRUE(EndsTextAscii("drawing.KX5", ".kx5"));
+    EXPECT_FALSE(EndsTextAscii("\xEB\x8F\x84\xEB\xA9\xB4.kx", ".kx5"));
+  };
+  check();
+  TSingleByteLocale latin1;
+  ASSERT_TRUE(latin1.Active()) << "localedef could not build a single-byte locale";
+  ASSERT_EQ(std::tolower(0xC9), 0xE9) << "the locale folds Latin-1 letters";
+  check();
 }
 
 // --- Documents folder ---
