@@ -164,6 +164,9 @@ bool TCefApplication::StartMainProcess(int& argc, char** argv) {
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
   qputenv("QTWEBENGINEPROCESS_PATH", ExePath().toLocal8Bit());
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // Pages are readable by assistive tools only when the engine starts with this
+  // (without it the desktop's accessibility bus sees an empty document).
+  qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
   const bool logOk = RedirectLog();
 
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

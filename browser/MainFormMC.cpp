@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWebEngineView>
 #include <clocale>
 
 #include "app/Deploy.h"
@@ -19,9 +22,12 @@
 #include "browser/DelayedRefresh.h"
 #include "browser/MainMessages.h"
 #include "browser/ToggleSwitch.h"
+#include "browser/uFindFrm.h"
+#include "browser/uSimpleTextViewer.h"
 #include "cloudwin/DataOpenKX5.h"
 #include "cloudwin/DataOpenMemo.h"
 #include "cloudwin/DataOpenPDF.h"
+#include "platform/AccessibleLabel.h"
 #include "platform/AppFolders.h"
 #include "platform/Dialogs.h"
 #include "platform/UiThread.h"
@@ -64,22 +70,54 @@ QFrame* Panel(QWidget* parent, bool lowered = false) {
 }
 
 // A picture button with a 24 x 24 picture; the hint is kept with the control
-// (tool tips are off in this window).
+// (tool tips are off in this window). Assistive tools read the caption as its
+// name, or the hint where there is no caption. Tab reaches it; a mouse click
+// leaves the keyboard where it was (the page or the address box).
 QToolButton* PictureButton(QWidget* parent, const QRect& geom, QStyle::StandardPixmap pic,
                            const QString& hint, const QString& caption = {}) {
   auto* b = new QToolButton(parent);
   b->setGeometry(geom);
   b->setIcon(parent->style()->standardIcon(pic));
   b->setIconSize(QSize(24, 24));
-  b->setFocusPolicy(Qt::NoFocus);
+  b->setFocusPolicy(Qt::TabFocus);
   if (!caption.isEmpty()) {
     b->setText(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   }
   b->setProperty("hint", hint);
+  b->setAccessibleName(caption.isEmpty() ? hint : caption.trimmed());
   b->setAccessibleDescription(hint);
   return b;
 }
+
+// The browser area hands the keyboard to its page: Tab into the area lands in the
+// page (which then moves through its own links), and Shift+Tab coming back out
+// of the page's first element goes on to the control before the area.
+class TBrowserHostFocus : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::FocusIn) return false;
+    auto* host = static_cast<QWidget*>(o);
+    auto* view = host->findChild<QWebEngineView*>();
+    if (!view || !view->isVisible()) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+    if (reason != Qt::BacktabFocusReason) {
+      view->setFocus(reason);
+      return false;
+    }
+    for (QWidget* w = host->previousInFocusChain(); w && w != host; w = w->previousInFocusChain()) {
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+          !host->isAncestorOf(w) && w->window() == host->window()) {
+        w->setFocus(Qt::BacktabFocusReason);
+        break;
+      }
+    }
+    return false;
+  }
+};
 
 QHBoxLayout* HBox(QWidget* w, int l = 0, int t = 0, int r = 0, int b = 0) {
   auto* lay = new QHBoxLayout(w);
@@ -116,6 +154,9 @@ TMainForm::TMainForm() {
   WireNavigation();
   WireCapture();
   FormCreate();
+  // The find bar and the text viewer, made after the window and kept for the run.
+  CreateFindFrm(this);
+  CreateSimpleTextViewerFrm(this);
 }
 
 TMainForm::~TMainForm() {
@@ -149,7 +190,9 @@ void TMainForm::BuildControls() {
   tgsHttpType->StateCaptionOn = QStringLiteral("전용 웹");
   tgsHttpType->ThumbColor = palette().color(QPalette::Inactive, QPalette::WindowText);
   tgsHttpType->setProperty("hint", QStringLiteral("일반 브라우저/스캔 전용 브라우저 스위치"));
-  tgsHttpType->setFocusPolicy(Qt::NoFocus);
+  tgsHttpType->setAccessibleDescription(tgsHttpType->property("hint").toString());
+  // Keyboard users reach the switch with Tab and flip it with Space.
+  tgsHttpType->setFocusPolicy(Qt::TabFocus);
   QFont sf(QStringLiteral("Tahoma"));
   sf.setPixelSize(18);
   sf.setBold(true);
@@ -190,6 +233,8 @@ void TMainForm::BuildControls() {
   cbHttpURL->setEditable(true);
   cbHttpURL->setFixedHeight(24);
   cbHttpURL->setInsertPolicy(QComboBox::NoInsert);
+  cbHttpURL->setAccessibleName(QStringLiteral("주소"));
+  cbHttpURL->lineEdit()->setAccessibleName(QStringLiteral("주소"));
   urlLay->addWidget(cbHttpURL);
   pnConfig = Panel(pnHttpGeneral);
   pnConfig->setFixedWidth(168);
@@ -229,6 +274,8 @@ void TMainForm::BuildControls() {
   CEFWindowParent1 = new QWidget(middle);
   CEFWindowParent1->setFocusPolicy(Qt::TabFocus);
   CEFWindowParent1->setObjectName("CEFWindowParent1");
+  CEFWindowParent1->setAccessibleName(QStringLiteral("웹 페이지"));
+  CEFWindowParent1->installEventFilter(new TBrowserHostFocus(CEFWindowParent1));
   // The window keeps one native window from its first show, browser or not.
   PrepareBrowserHost(CEFWindowParent1);
   midLay->addWidget(CEFWindowParent1, 1);
@@ -253,6 +300,9 @@ void TMainForm::BuildControls() {
   const int widths[2] = {300, 200};
   for (int i = 0; i < 2; ++i) {
     StatusBarPanels[i] = new QLabel(StatusBarMain);
+    // The information lines keep one name whatever they show, so a reader finds them.
+    SetInfoLabelName(StatusBarPanels[i],
+                     i == 0 ? QStringLiteral("다운로드 폴더") : QStringLiteral("보조 상태"));
     StatusBarPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     StatusBarPanels[i]->setAlignment(Qt::AlignCenter);
     StatusBarPanels[i]->setTextFormat(Qt::PlainText);
@@ -261,12 +311,21 @@ void TMainForm::BuildControls() {
   }
   sbLay->addStretch(1);
   PanelStatusM = new QLabel(pnMainDown);
+  SetInfoLabelName(PanelStatusM, QStringLiteral("상태"), true);
   PanelStatusM->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   // Texts from pages and files are shown as they are, never as markup; a long
   // one is cut at the window's edge and never widens the window.
   PanelStatusM->setTextFormat(Qt::PlainText);
   PanelStatusM->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   downLay->addWidget(PanelStatusM, 1);
+
+  // Tab follows the top bar from left to right, then the page.
+  const QList<QWidget*> tabOrder = {
+      tgsHttpType,       btnHttpBack,       btnHttpForward,     btnHttpReload,   cbHttpURL,
+      btnHttpGo,         btnHttpFontZoomIn, btnHttpFontZoomOut, btn7KX3Home,     btn7KX3Comment,
+      btn7KX3CapturePDF, btn7KX3FileKX5,    btn7KX3FilePDF,     btn7KX3FileMemo, btnHttpConfig,
+      btnMainExit,       CEFWindowParent1};
+  for (int i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void TMainForm::FormCreate() {

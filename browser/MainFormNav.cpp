@@ -48,7 +48,9 @@ void TMainForm::WireNavigation() {
   PopupMenu1 = new QMenu(this);
   mmPrint = PopupMenu1->addAction(QStringLiteral("인쇄"));
 
-  connect(tgsHttpType, &QAbstractButton::clicked, this, [this] { tgsHttpTypeClick(); });
+  // The mode follows the switch's state whoever changes it: a click, Space, or an
+  // assistive tool's toggle action.
+  connect(tgsHttpType, &QAbstractButton::toggled, this, [this] { tgsHttpTypeClick(); });
   connect(btn7KX3Home, &QToolButton::clicked, this, [this] { btn7KX3HomeClick(); });
   connect(btnHttpBack, &QToolButton::clicked, this, [this] { btnHttpBackClick(); });
   connect(btnHttpForward, &QToolButton::clicked, this, [this] { btnHttpForwardClick(); });

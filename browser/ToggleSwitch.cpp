@@ -1,10 +1,71 @@
 #include "browser/ToggleSwitch.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
+namespace {
+
+// What assistive tools see: a check box named by the caption it shows, whose
+// toggle action flips it as a click does (and only while it is enabled).
+class TToggleSwitchAccessible : public QAccessibleWidget {
+ public:
+  explicit TToggleSwitchAccessible(TToggleSwitch* w)
+      : QAccessibleWidget(w, QAccessible::CheckBox) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return Switch()->StateCaption();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = Switch()->isChecked();
+    return s;
+  }
+  QStringList actionNames() const override {
+    QStringList names;
+    if (widget()->isEnabled()) names << toggleAction();
+    return names + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& name) override {
+    if (name == toggleAction() || name == pressAction()) {
+      if (widget()->isEnabled()) Switch()->toggle();
+      return;
+    }
+    QAccessibleWidget::doAction(name);
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    if (name == toggleAction()) return {QStringLiteral("Space")};
+    return QAccessibleWidget::keyBindingsForAction(name);
+  }
+
+ private:
+  TToggleSwitch* Switch() const { return static_cast<TToggleSwitch*>(widget()); }
+};
+
+QAccessibleInterface* SwitchAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("TToggleSwitch") && object && object->isWidgetType())
+    return new TToggleSwitchAccessible(static_cast<TToggleSwitch*>(object));
+  return nullptr;
+}
+
+}  // namespace
+
 TToggleSwitch::TToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(SwitchAccessible);
+    return true;
+  }();
+  Q_UNUSED(factoryInstalled);
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
+  // The name is the caption shown: it changes with the state.
+  connect(this, &QAbstractButton::toggled, this, [this] {
+    QAccessibleEvent e(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&e);
+  });
 }
 
 QSize TToggleSwitch::sizeHint() const {
@@ -28,6 +89,17 @@ void TToggleSwitch::paintEvent(QPaintEvent*) {
   p.setPen(
       palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   p.setFont(font());
-  p.drawText(QRectF(SwitchWidth + 4, 0, width() - SwitchWidth - 4, height()),
-             Qt::AlignVCenter | Qt::AlignLeft, on ? StateCaptionOn : StateCaptionOff);
+  const QRect captionRect(SwitchWidth + 4, 0, width() - SwitchWidth - 4, height());
+  p.drawText(captionRect, Qt::AlignVCenter | Qt::AlignLeft, StateCaption());
+  if (hasFocus()) {
+    // The keyboard's place: a frame in the selection colour around the caption,
+    // drawn whatever the style (the switch takes the keyboard only from Tab and
+    // assistive tools, so it always shows).
+    const QRect text =
+        p.boundingRect(captionRect, Qt::AlignVCenter | Qt::AlignLeft, StateCaption());
+    p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(text.adjusted(-3, 0, 3, 0).intersected(rect())).adjusted(1, 1, -1, -1),
+                      3, 3);
+  }
 }

@@ -12,6 +12,7 @@
 #include <QQuickWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -536,4 +537,38 @@ bool TChromium::Print(int browser) {
   delete dialog.data();  // gone already if its parent went first
   if (self) FPrinting = false;
   return true;
+}
+
+// --- Find ---
+
+void TChromium::Find(int identifier, const QString& searchText, bool forward, bool matchCase,
+                     bool findNext) {
+  TBrowser* b = Find(FMainId);
+  if (!b || !b->page || searchText.isEmpty()) return;
+  // The engine takes a step as a continuation exactly when its text equals the
+  // previous step's; a fresh search makes it forget the previous text first.
+  if (!findNext) b->page->findText(QString());
+  QWebEnginePage::FindFlags flags;
+  if (!forward) flags |= QWebEnginePage::FindBackward;
+  if (matchCase) flags |= QWebEnginePage::FindCaseSensitively;
+  const int browser = b->id;
+  b->page->findText(
+      searchText, flags,
+      [self = QPointer<TChromium>(this), browser, identifier](const QWebEngineFindTextResult& r) {
+        if (self)
+          emit self->OnFindResult(browser, identifier, r.numberOfMatches(), r.activeMatch(), true);
+      });
+}
+
+void TChromium::StopFinding(bool clearSelection) {
+  TBrowser* b = Find(FMainId);
+  if (!b || !b->page) return;
+  if (clearSelection) {
+    // This engine ends a search only by keeping its match selected, and the page
+    // remembers that match as the start of the next fresh search. A search that
+    // cannot match takes the selection away and makes the page forget the match,
+    // so the next fresh search starts from the top again.
+    b->page->findText(QStringLiteral("\uE000\uF8FF\uE000\uF8FF"));
+  }
+  b->page->findText(QString());
 }

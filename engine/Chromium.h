@@ -126,6 +126,26 @@ class TChromium : public QObject {
   void ExecuteJavaScript(const QString& code, const QString& scriptUrl = QString(),
                          int startLine = 0);
 
+  // --- Find in the main browser's page ---
+  // One step of the search `identifier` for `searchText`: forwards or backwards,
+  // with or without letter case. `findNext` false starts afresh from where the
+  // page's selection stands (the top of the page when nothing is selected);
+  // true moves on from the current match. Returns at once; the answer comes with
+  // OnFindResult. An empty text does nothing.
+  void Find(int identifier, const QString& searchText, bool forward, bool matchCase,
+            bool findNext);
+  // Ends the search and its highlight; `clearSelection` also removes the
+  // selection the current match leaves behind, so that the next fresh search
+  // starts from the top of the page.
+  void StopFinding(bool clearSelection);
+ signals:
+  // The answer to a Find step: the number of matches and the ordinal of the
+  // current one (1-based; 0 when nothing matched). A step overtaken by the next
+  // one before it was answered reports 0 and 0.
+  void OnFindResult(int browser, int identifier, int count, int activeMatchOrdinal,
+                    bool finalUpdate);
+
+ public:
   // --- Events ---
   // Signals on the UI thread, in the order the engine reports them; anyone may
   // connect (direct connections: OnClose's answer is read after the emit).

@@ -15,6 +15,8 @@
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
 #include "browser/ToggleSwitch.h"
+#include "browser/uFindFrm.h"
+#include "browser/uSimpleTextViewer.h"
 #include "cloudwin/DataOpenKX5.h"
 #include "cloudwin/DataOpenMemo.h"
 #include "cloudwin/DataOpenPDF.h"
@@ -203,12 +205,14 @@ class TestMainForm : public QObject {
     for (QObject* o : f->children())
       if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMenu*>(w))
         order << w;
-    QCOMPARE(order, (QList<QWidget*>{frmDataOpenKX5, frmDataOpenPDF, frmDataOpenMemo}));
+    QCOMPARE(order, (QList<QWidget*>{frmDataOpenKX5, frmDataOpenPDF, frmDataOpenMemo, FindFrm,
+                                      SimpleTextViewerFrm}));
     for (QWidget* w : order) QVERIFY(!w->isVisible());
     QVERIFY(lstCloud && lstLocal && lstCloud->empty());
 
     f.reset();
     QVERIFY(!frmDataOpenKX5 && !frmDataOpenPDF && !frmDataOpenMemo && !lstCloud && !lstLocal);
+    QVERIFY(!FindFrm && !SimpleTextViewerFrm);
     QVERIFY(MainForm == nullptr);
   }
 
