@@ -35,10 +35,12 @@ TfrmDataComment::TfrmDataComment(QWidget* owner, TChromium* browser)
   btnAccept = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral(" 확인"), Panel1);
   btnAccept->setGeometry(182, 48, 123, 35);
+  btnAccept->setAccessibleName(QStringLiteral("확인"));
   btnAccept->setDefault(true);
   btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                               QStringLiteral(" 취소"), Panel1);
   btnCancel->setGeometry(315, 48, 123, 35);
+  btnCancel->setAccessibleName(QStringLiteral("취소"));
   setTabOrder(eComment, btnAccept);
   setTabOrder(btnAccept, btnCancel);
 

@@ -312,6 +312,7 @@ void TChromium::BrowserCloseRequested(int browser) {
   if (!b || b->view.isNull()) return;
   if (b->closeAsked) return;
   b->closing = true;
+  if (HoldCloseWhilePrinting(browser)) return;
   TCefCloseBrowserAction action = cbaClose;
   emit OnClose(browser, action);
   b = Find(browser);
@@ -327,7 +328,6 @@ void TChromium::BrowserCloseRequested(int browser) {
 }
 
 void TChromium::FinishClose(int browser) {
-  if (HoldCloseWhilePrinting(browser)) return;
   auto it = FBrowsers.find(browser);
   if (it == FBrowsers.end()) return;
   FBrowsers.erase(it);
@@ -486,10 +486,7 @@ bool TChromium::PrintToPDF(const QString& file, const QString& title, const QStr
       QPageSize(QPageSize::A4),
       PdfPrintOptions.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
       QMarginsF(0, 0, 0, 0));
-  // While the file is written the page is the component's, so that closing the
-  // browser (which takes its view) leaves the page to finish the job.
   ++FPdfJobs[FMainId];
-  b->page->setParent(this);
   b->page->printToPdf(file, layout);
   return true;
 }
@@ -498,24 +495,20 @@ void TChromium::PdfJobEnded(int browser) {
   auto it = FPdfJobs.find(browser);
   if (it == FPdfJobs.end() || --it->second > 0) return;
   FPdfJobs.erase(it);
-  TBrowser* b = Find(browser);
-  if (!b || !b->page) return;
-  if (b->view) {
-    b->page->setParent(b->view);  // its view's again
-    return;
-  }
-  b->page->deleteLater();  // the view went meanwhile: closing ends now
-  FinishClose(browser);
+  if (FCloseAfterPdf.erase(browser)) BrowserCloseRequested(browser);  // put off till now
 }
 
 bool TChromium::HoldCloseWhilePrinting(int browser) {
-  if (!FPdfJobs.count(browser) || !Find(browser)) return false;
-  // An engine that never reports does not keep the program from ending.
-  QTimer::singleShot(30000, this, [this, browser] {
-    if (!FPdfJobs.count(browser)) return;
-    FPdfJobs[browser] = 1;
-    PdfJobEnded(browser);
-  });
+  if (!FPdfJobs.count(browser)) return false;
+  if (FCloseAfterPdf.insert(browser).second) {
+    // An engine that never reports does not keep the browser open for good.
+    QTimer::singleShot(30000, this, [this, browser] {
+      if (!FCloseAfterPdf.count(browser)) return;
+      FPdfJobs.erase(browser);
+      FCloseAfterPdf.erase(browser);
+      BrowserCloseRequested(browser);
+    });
+  }
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <map>
 #include <memory>
+#include <set>
 
 class QWebEngineProfile;
 class QWebEngineView;
@@ -190,13 +191,14 @@ class TChromium : public QObject {
 
  private:
   void WirePrinting(int id, TChromiumPage* page);
-  // A browser whose page is still writing a PDF file closes once the file is
-  // done: the engine must not lose the page under a running job. True when
-  // closing is put off.
+  // A browser whose page is still writing a PDF file is asked to close (OnClose)
+  // once the file is done: the engine must not lose the page under a running
+  // job. True when the close is put off.
   bool HoldCloseWhilePrinting(int browser);
   void PdfJobEnded(int browser);
   bool FPrinting = false;
   std::map<int, int> FPdfJobs;  // browser -> PDF files being written
+  std::set<int> FCloseAfterPdf;  // browsers whose close waits for their PDF files
   // ===== End of printing =====
 
  private:

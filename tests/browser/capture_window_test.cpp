@@ -38,6 +38,7 @@
 #include "browser/MainFormMC.h"
 #include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
+#include "tests/a11y/AtspiProbe.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
@@ -283,6 +284,11 @@ class TestCaptureWindow : public QObject {
     form->CaptureClock = [] { return QDateTime(QDate(2020, 6, 15), QTime(14, 30, 59)); };
   }
 
+  // A test that failed half-way leaves no dialog open for the next one.
+  void cleanup() {
+    if (frmDataComment) frmDataComment->reject();
+  }
+
   void cleanupTestCase() {
     delete form;
     form = nullptr;
@@ -482,6 +488,9 @@ class TestCaptureWindow : public QObject {
     if (QTest::currentDataTag() == QLatin1String("spaces around")) {
       QTest::qWait(300);  // drawn on the screen, to look at
       Screenshot("comment_dialog.png");
+      VX_VERIFY_ATSPI("check", "--window", QString::fromUtf8(DataCommentCaption), "--expect",
+                      "text|코멘트|showing,focused", "--expect", "push button|확인|showing",
+                      "--expect", "push button|취소|showing");
     }
     QTest::keyClick(dlg->eComment, Qt::Key_Return);
     QTRY_VERIFY(!frmDataComment);

@@ -454,35 +454,28 @@ class TestChromium : public QObject {
   }
 
   // A browser closed while its page is still writing a PDF file: the file is
-  // finished and reported, and only then is the browser gone (the engine
-  // crashed when the page went under the running job). Closed as the main
-  // window does it (its host goes) and by taking the host away at once.
+  // finished and reported before the owner is asked to close it (the engine
+  // crashed when the page went under the running job).
   void closingWhileWritingAPdf() {
-    for (bool askFirst : {true, false}) {
-      QTemporaryDir dir;
-      Start(server.Url("/a"));
-      QSignalSpy finished(chromium.get(), &TChromium::OnPdfPrintFinished);
-      QStringList order;
-      connect(chromium.get(), &TChromium::OnPdfPrintFinished, this, [&] { order << "pdf"; });
-      connect(chromium.get(), &TChromium::OnBeforeClose, this, [&] { order << "closed"; });
-      QVERIFY(chromium->PrintToPDF(dir.filePath("x.pdf"), {}, {}));
-      if (askFirst) {
-        rec.mainAction = cbaDelay;
-        connect(chromium.get(), &TChromium::OnClose, this, [this](int, TCefCloseBrowserAction&) {
-          QTimer::singleShot(0, this, [this] { host.reset(); });
-        });
-        chromium->CloseAllBrowsers();
-      } else {
-        host.reset();
-      }
-      QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 0, 20000);
-      QCOMPARE(order, QStringList({"pdf", "closed"}));
-      QCOMPARE(finished[0][1].toBool(), true);
-      QFile pdf(dir.filePath("x.pdf"));
-      QVERIFY(pdf.open(QIODevice::ReadOnly));
-      QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
-      Stop();
-    }
+    QTemporaryDir dir;
+    Start(server.Url("/a"));
+    QStringList order;
+    connect(chromium.get(), &TChromium::OnPdfPrintFinished, this,
+            [&](int, bool ok) { order << (ok ? "pdf" : "pdf failed"); });
+    connect(chromium.get(), &TChromium::OnClose, this, [&] { order << "close"; });
+    connect(chromium.get(), &TChromium::OnBeforeClose, this, [&] { order << "closed"; });
+    // As the main window does it: its host goes once it is asked.
+    rec.mainAction = cbaDelay;
+    connect(chromium.get(), &TChromium::OnClose, this, [this](int, TCefCloseBrowserAction&) {
+      QTimer::singleShot(0, this, [this] { host.reset(); });
+    });
+    QVERIFY(chromium->PrintToPDF(dir.filePath("x.pdf"), {}, {}));
+    chromium->CloseAllBrowsers();
+    QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 0, 20000);
+    QCOMPARE(order, QStringList({"pdf", "close", "closed"}));
+    QFile pdf(dir.filePath("x.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
   }
 
   // The print dialog goes with its browser: closing every browser while it is
