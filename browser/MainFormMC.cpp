@@ -24,6 +24,7 @@
 #include "browser/ToggleSwitch.h"
 #include "browser/uFindFrm.h"
 #include "browser/uSimpleTextViewer.h"
+#include "cloud/Transfer.h"
 #include "cloudwin/DataOpenKX5.h"
 #include "cloudwin/DataOpenMemo.h"
 #include "cloudwin/DataOpenPDF.h"
@@ -153,6 +154,7 @@ TMainForm::TMainForm() {
   });
   WireNavigation();
   WireCapture();
+  WireCloudWindows();
   FormCreate();
   // The find bar and the text viewer, made after the window and kept for the run.
   CreateFindFrm(this);
@@ -522,7 +524,22 @@ void TMainForm::moveEvent(QMoveEvent* e) {
 }
 
 void TMainForm::FormDestroy() {
+  // The cloud windows first: each unregisters its transfer listener, which arms
+  // the delayed refresh below (the first one also releases FPopulator).
+  TfrmDataOpenKX5* kx5 = frmDataOpenKX5;
+  frmDataOpenKX5 = nullptr;
+  delete kx5;
+  TfrmDataOpenPDF* pdf = frmDataOpenPDF;
+  frmDataOpenPDF = nullptr;
+  delete pdf;
+  TfrmDataOpenMemo* memo = frmDataOpenMemo;
+  frmDataOpenMemo = nullptr;
+  delete memo;
   FDelayRefresh.reset();  // stops a waiting refresh thread
+  // Transfers still running report to this window's status line: give them a
+  // while to end; those that do not, report to nobody from here on.
+  TCloudTransferManager& transfers = TCloudTransferManager::Instance();
+  if (!transfers.WaitForJobs(5000)) transfers.Shutdown();
   if (FNotice) {
     TUserNotice* prev = SetUserNotice(nullptr);
     if (prev != FNotice.get()) SetUserNotice(prev);  // someone else's since: keep it
@@ -534,15 +551,6 @@ void TMainForm::FormDestroy() {
   lstCloud = nullptr;
   delete lstLocal;
   lstLocal = nullptr;
-  TfrmDataOpenKX5* kx5 = frmDataOpenKX5;
-  frmDataOpenKX5 = nullptr;
-  delete kx5;
-  TfrmDataOpenPDF* pdf = frmDataOpenPDF;
-  frmDataOpenPDF = nullptr;
-  delete pdf;
-  TfrmDataOpenMemo* memo = frmDataOpenMemo;
-  frmDataOpenMemo = nullptr;
-  delete memo;
   if (MainForm == this) MainForm = nullptr;
 }
 

@@ -4,6 +4,7 @@
 // lets the engine close its browsers before the window goes.
 
 #include "app/MainDefine.h"
+#include "cloud/SubCloud.h"
 #include "engine/Chromium.h"
 
 #include <QComboBox>
@@ -155,6 +156,20 @@ private:
 
 public:
   // ===== End of capture area =====
+
+  // ===== Cloud windows: bodies in browser/MainFormCloud.cpp =====
+  // The S3 connection settings every sign-in writes its account into.
+  TAmazonConnectionInfo AmazonConnectionInfo1;
+  // Connects the tool bar's three cloud buttons and keeps them anchored to the
+  // bar's right edge.
+  void WireCloudWindows();
+  // Each shows its window and closes the other two (one visible at a time).
+  void btn7KX3FileKX5Click();
+  void btn7KX3FilePDFClick();
+  void btn7KX3FileMemoClick();
+  // Places the three buttons at their distance from the scan tool bar's right edge.
+  void AnchorCloudButtons();
+  // ===== End of cloud windows =====
 
 signals:
   // The window has closed for good (the application's loop may end).

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -64,6 +65,7 @@ void TCloudTransferManager::RemoveJob(TCloudTransferJob* job) {
     FSize = static_cast<int>(FJobs.size());
   }
   NotifyListeners(job);
+  FJobsChanged.notify_all();
 }
 
 void TCloudTransferManager::ForEachJob(const TTransferJobVisitor& visitor) {
@@ -100,13 +102,44 @@ void TCloudTransferManager::NotifyListeners(TCloudTransferJob* job) {
   }
 }
 
+bool TCloudTransferManager::WaitForJobs(int timeoutMs) {
+  std::unique_lock g(FJobsLock);
+  return FJobsChanged.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                               [this] { return FJobs.empty() && FThreads == 0; });
+}
+
 void TCloudTransferManager::Shutdown() {
   {
+    // Taken after any listener call under way has returned.
     std::lock_guard g(FListenersLock);
     FShutdown = true;
     FListeners.clear();
   }
+  {
+    // Likewise for a report under way: whatever the jobs would tell the user
+    // afterwards has nobody to go to.
+    std::lock_guard g(FReportLock);
+    FReportsOff = true;
+  }
   ForEachJob([](TCloudTransferJob& job) { job.Terminate(); });
+}
+
+void TCloudTransferManager::ReportStatus(const std::string& text) {
+  std::lock_guard g(FReportLock);
+  if (!FReportsOff) UserNotice().PostStatus(text);
+}
+
+void TCloudTransferManager::ThreadStarted() {
+  std::lock_guard g(FJobsLock);
+  ++FThreads;
+}
+
+void TCloudTransferManager::ThreadEnded() {
+  {
+    std::lock_guard g(FJobsLock);
+    --FThreads;
+  }
+  FJobsChanged.notify_all();
 }
 
 // --- Amazon job ---
@@ -132,7 +165,9 @@ TTransferOutcomePtr TAmazonTransferJob::Start(std::shared_ptr<TS3Client> service
                                      localFilePath, populator);
   TTransferOutcomePtr outcome = job->FOutcome;
   // Listeners hear of the new job on this thread, before its own thread runs.
-  TCloudTransferManager::Instance().AddJob(job);
+  TCloudTransferManager& manager = TCloudTransferManager::Instance();
+  manager.AddJob(job);
+  manager.ThreadStarted();
   try {
     std::thread(&TAmazonTransferJob::Run, job).detach();
   } catch (const std::system_error& e) {
@@ -140,11 +175,12 @@ TTransferOutcomePtr TAmazonTransferJob::Start(std::shared_ptr<TS3Client> service
     // registered for ever.
     const std::string text =
         std::string("전송을 시작할 수 없습니다 : ") + e.what() + " (" + localFilePath + ")";
-    UserNotice().PostStatus(text);
+    manager.ReportStatus(text);
     job->FOutcome->Finish(false, text);
     job->FJobStatus = tjsFINISHED;
-    TCloudTransferManager::Instance().RemoveJob(job);
+    manager.RemoveJob(job);
     delete job;
+    manager.ThreadEnded();
   }
   return outcome;
 }
@@ -152,8 +188,10 @@ TTransferOutcomePtr TAmazonTransferJob::Start(std::shared_ptr<TS3Client> service
 void TAmazonTransferJob::Run(TAmazonTransferJob* job) {
   job->Execute();
   // Listeners hear of the end on this thread, the job still intact.
-  TCloudTransferManager::Instance().RemoveJob(job);
-  delete job;
+  TCloudTransferManager& manager = TCloudTransferManager::Instance();
+  manager.RemoveJob(job);
+  delete job;  // lets go of the client, which may close its connections
+  manager.ThreadEnded();
 }
 
 void TAmazonTransferJob::Execute() {
@@ -172,7 +210,7 @@ void TAmazonTransferJob::Execute() {
     ok = FStorageService->GetObjectToFile(FContainerName, FFileName, FLocalFilePath, resp);
   }
   const std::string text = ok ? std::string() : resp.Describe();
-  if (!ok) UserNotice().PostStatus(text);
+  if (!ok) TCloudTransferManager::Instance().ReportStatus(text);
   FSucceeded = ok;
   // Before the end is announced, so a listener that hears of it can read the outcome.
   FOutcome->Finish(ok, text);

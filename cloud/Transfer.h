@@ -5,6 +5,7 @@
 // thread, state tjsFINISHED).
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,16 +81,32 @@ class TCloudTransferManager {
   int Size() const { return FSize.load(); }  // registered jobs; read without a lock
   int GetSize() const { return Size(); }
 
-  // Stops notifying and asks every running job to stop (program end).
+  // Waits until no job is registered and every job thread has ended, at most
+  // `timeoutMs` milliseconds; true when none is left.
+  bool WaitForJobs(int timeoutMs);
+  // Program end: from its return on, no job calls a listener or reports to the
+  // user any more, and every running job is asked to stop.
   void Shutdown();
+
+  // A job's text for the status line (any thread); dropped after Shutdown.
+  void ReportStatus(const std::string& text);
+
+  // A job thread begins / has ended and freed its job (counted for WaitForJobs).
+  void ThreadStarted();
+  void ThreadEnded();
 
  private:
   TCloudTransferManager() = default;
   void NotifyListeners(TCloudTransferJob* job);
 
   std::recursive_mutex FJobsLock;
+  std::condition_variable_any FJobsChanged;  // with FJobsLock
   std::vector<TCloudTransferJob*> FJobs;
+  int FThreads = 0;  // under FJobsLock
   std::atomic<int> FSize{0};
+
+  std::mutex FReportLock;
+  bool FReportsOff = false;  // under FReportLock
 
   std::recursive_mutex FListenersLock;
   std::vector<TTransferJobUpdateListener> FListeners;

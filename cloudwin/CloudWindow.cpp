@@ -1,14 +1,390 @@
 #include "cloudwin/CloudWindow.h"
 
-TCloudWindow::TCloudWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/MainUtil.h"
+#include "app/MainUtilUi.h"
+#include "app/SubReadbox.h"
+#include "browser/MainFormMC.h"
+#include "platform/UserNotice.h"
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+}  // namespace
+
+QFrame* CloudPanel(QWidget* parent, bool lowered) {
+  auto* p = new QFrame(parent);
+  if (lowered) p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  return p;
+}
+
+QToolButton* CloudButton(QWidget* parent, int picture, const QString& caption, const QString& hint,
+                         bool textUnder) {
+  auto* b = new QToolButton(parent);
+  b->setIcon(parent->style()->standardIcon(static_cast<QStyle::StandardPixmap>(picture)));
+  b->setIconSize(QSize(24, 24));
+  b->setFocusPolicy(Qt::StrongFocus);
+  if (!caption.isEmpty()) {
+    b->setText(caption);
+    b->setToolButtonStyle(textUnder ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+  }
+  if (!hint.isEmpty()) b->setToolTip(hint);
+  b->setAccessibleName(caption.trimmed().isEmpty() ? hint : caption.trimmed());
+  return b;
+}
+
+// --- Creation and destruction ---
+
+TCloudWindow::TCloudWindow(TMainForm* owner, TCloudWindowKind kind, Qt::WindowFlags flags)
+    : QWidget(owner, flags), FOwner(owner), FKind(kind) {
   setAttribute(Qt::WA_QuitOnClose, false);
-  resize(640, 480);
+  QFont f(QStringLiteral("Arial"));
+  f.setPixelSize(16);
+  setFont(f);
+
+  // FormCreate: the listing map and the transfer listener.
+  FCloudFiles = std::make_shared<TCloudFiles>();
+  FListener = std::make_shared<std::function<void(TCloudTransferJob&)>>(
+      [this](TCloudTransferJob& job) { HandleTransferJobUpdate(job); });
+  TCloudTransferManager::Instance().AddListener(FListener);
+}
+
+TCloudWindow::~TCloudWindow() {
+  // Returns once a notification under way has ended; none reaches this window later.
+  TCloudTransferManager::Instance().RemoveListener(FListener);
+  FPopulator.reset();  // the first window destroyed releases it
+  FCloudFiles.reset();
+}
+
+// --- Showing and closing ---
+
+void TCloudWindow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TCloudWindow::closeEvent(QCloseEvent* e) {
+  FormCloseOwn();
+  e->accept();
+}
+
+void TCloudWindow::Place() {
+  QWidget* button = OwnButton();
+  if (!button) return;
+  // The button's right edge on the screen; the top of the work area.
+  const QPoint right = button->mapToGlobal(QPoint(button->width(), 0));
+  QScreen* screen = button->screen() ? button->screen() : QApplication::primaryScreen();
+  const QRect area = screen->availableGeometry();
+  const int width = frameGeometry().width();
+  move(CloudWindowLeft(right.x(), width, area.left(), area.left() + area.width()), area.top());
+}
+
+void TCloudWindow::FormShow() {
+  Place();
+  std::string id, pw;
+  RestoreSignInDetails(id, pw);
+  eWebserverUserID->setText(Q(id));
+  eWebserverUserPW->setText(Q(pw));
+  if (lstCloud) lstCloud->clear();
+  bLoading = false;
+  DispGridCloud();
+  StringGridCloud->setEnabled(false);
+  EnabledButton();
+  FormShowOwn();
+}
+
+// --- Messages ---
+
+void TCloudWindow::ShowMessage(const std::string& text) {
+  UserNotice().ShowMessage(text);
+}
+
+bool TCloudWindow::Confirm(const std::string& text) {
+  return UserNotice().Confirm(text);
+}
+
+void TCloudWindow::SetStatus(const std::string& text) {
+  UserNotice().SetStatus(text);
+}
+
+// --- Busy guard, lists and grid ---
+
+bool TCloudWindow::isLoading() {
+  if (!bLoading && TCloudTransferManager::Instance().GetSize() <= 0) return false;
+  ShowMessage("업로드 혹은 다운로드중... 잠시만 기다리세요");
+  return true;
+}
+
+void TCloudWindow::SetCurrentCloudPath(bool bUpdate, const std::string& container,
+                                       const std::string& path) {
+  if (!FPopulator) return;
+  FPopulator->SetPath(container, path, FCloudFiles);
+  if (bUpdate) UpdateCloudFileList();
+}
+
+void TCloudWindow::UpdateCloudFileList() {
+  if (!lstCloud || !FCloudFiles) return;
+  BuildCloudList(*FCloudFiles, Spec().Extension, *lstCloud);
+  DispGridCloud();
+  AfterCloudListRebuilt();
+}
+
+void TCloudWindow::DispGridCloud() {
+  static const TStrsList none;
+  FillGrid(StringGridCloud, lstCloud ? *lstCloud : none);
+}
+
+QTableWidget* TCloudWindow::MakeGrid(QWidget* parent, const QString& accessibleName) {
+  auto* g = new QTableWidget(parent);
+  g->setAccessibleName(accessibleName);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  g->setShowGrid(true);
+  g->setTabKeyNavigation(false);  // Tab leaves the grid for the next control
+  g->verticalHeader()->setVisible(false);
+  g->verticalHeader()->setDefaultSectionSize(18);
+  g->verticalHeader()->setMinimumSectionSize(18);
+  g->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  g->horizontalHeader()->setHighlightSections(false);
+  g->horizontalHeader()->setStretchLastSection(false);
+  g->horizontalHeader()->setFixedHeight(20);
+  g->setWordWrap(false);
+  return g;
+}
+
+void TCloudWindow::FillGrid(QTableWidget* grid, const TStrsList& list) {
+  FFillingGrid = true;
+  const auto guard = qScopeGuard([this] { FFillingGrid = false; });
+  const std::vector<TGridColumn>& columns = Spec().Columns;
+  grid->setColumnCount(int(columns.size()));
+  QStringList headers;
+  for (const TGridColumn& c : columns) headers << Q(c.Header);
+  grid->setHorizontalHeaderLabels(headers);
+  for (int c = 0; c < int(columns.size()); ++c) grid->setColumnWidth(c, columns[c].Width);
+
+  const auto rows = GridRows(list, columns.size() == 3);
+  grid->setRowCount(int(rows.size()));
+  for (int r = 0; r < int(rows.size()); ++r) {
+    for (int c = 0; c < int(rows[r].size()); ++c) {
+      auto* item = new QTableWidgetItem(Q(rows[r][c]));
+      item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+      if (c == 0 || c == 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      grid->setItem(r, c, item);
+    }
+  }
+  if (list.empty() || grid->currentRow() < 0) grid->selectRow(0);
+}
+
+std::string TCloudWindow::FirstCell(const QTableWidget* grid) {
+  const QTableWidgetItem* item = grid->item(0, 0);
+  return item ? item->text().toStdString() : std::string();
+}
+
+void TCloudWindow::WireGridClick(QTableWidget* grid, std::function<void()> handler) {
+  // One call per gesture, after the view has finished with it: a mouse press
+  // (which also moves the current row) or a keyboard move of the current row.
+  auto run = [this, handler] { QTimer::singleShot(0, this, handler); };
+  connect(grid, &QAbstractItemView::pressed, this, [run](const QModelIndex&) { run(); });
+  connect(grid, &QTableWidget::currentCellChanged, this, [this, run](int row, int, int, int) {
+    if (FFillingGrid || row < 0 || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+    run();
+  });
+}
+
+const TStrs* TCloudWindow::SelectedCloudItem() const {
+  const int row = StringGridCloud->currentRow();
+  if (!lstCloud || row < 0 || row >= int(lstCloud->size())) return nullptr;
+  return (*lstCloud)[size_t(row)].get();
+}
+
+void TCloudWindow::StringGridCloudClick() {
+  switch (
+      GridClickAction(GridNeedsPopulator(), FPopulator != nullptr, FirstCell(StringGridCloud))) {
+    case gcNotSignedIn:
+      ShowMessage("로그인 안했음");
+      return;
+    case gcNothing:
+      return;
+    case gcEnable:
+      EnableSelectionButtons();
+      return;
+  }
 }
 
 void TCloudWindow::RefreshCloud() {
+  if (FPopulator)
+    FPopulator->GetCurrentFiles(FCloudFiles);
+  else
+    FCloudFiles->Clear();
+  UpdateCloudFileList();
   emit CloudRefreshed();
 }
 
 void TCloudWindow::RefreshLocal() {
   emit LocalRefreshed();
+}
+
+// --- Transfers ---
+
+void TCloudWindow::HandleTransferJobUpdate(TCloudTransferJob& job) {
+  // On the job's thread: only the main window's delayed refresh is touched.
+  if (job.JobStatus() != tjsFINISHED) return;
+  FOwner->ArmDelayedRefresh(tjsFINISHED);
+}
+
+bool TCloudWindow::WaitForTransferJobs(const TTransferWait& w) {
+  TCloudTransferManager& manager = TCloudTransferManager::Instance();
+  if (manager.GetSize() <= 0) return false;
+  CreateSubReadBox();
+  frmSubReadBox->bar->setMaximum(w.Polls);
+  thinking_bar(this, QString::fromUtf8(w.Text));
+  const auto hide = qScopeGuard([] { stopped_thinking(); });
+  for (int sweep = 0; sweep < 101; ++sweep) {
+    if (w.Download) QCoreApplication::processEvents();
+    if (frmSubReadBox) frmSubReadBox->bar->setValue(0);
+    for (int poll = 0; poll < w.Polls; ++poll) {
+      QCoreApplication::processEvents();
+      if (frmSubReadBox) frmSubReadBox->bar->setValue(frmSubReadBox->bar->value() + 1);
+      if (manager.GetSize() == 0) {
+        Delay(w.SettleMs);
+        return true;
+      }
+      Delay(w.PollMs);
+    }
+  }
+  return false;
+}
+
+bool TCloudWindow::TransferSucceeded(const TTransferOutcomePtr& outcome) {
+  if (outcome && outcome->Succeeded()) return true;
+  const std::string message = outcome ? outcome->Message() : std::string();
+  ShowMessage(message.empty() ? "실패, 다시 시도하세요" : message);
+  return false;
+}
+
+bool TCloudWindow::WaitForLocalFile(const std::string& path) {
+  static const char* const spinner[4] = {" Download... \\", " Download... |", " Download... /",
+                                         " Download... -"};
+  int k = 0;
+  for (int pass = 0; pass < 600; ++pass) {
+    Delay(500);
+    QCoreApplication::processEvents();
+    SetStatus(spinner[k]);
+    k = (k + 1) % 4;
+    if (isReadAccessFile(path)) return true;
+  }
+  ShowMessage("실패, 다시 시도하세요");
+  return false;
+}
+
+void TCloudWindow::DeleteSelectedCloudFile() {
+  if (isLoading()) return;
+  const TStrs* item = SelectedCloudItem();
+  if (!item) return;
+  const std::string name = item->s;
+  if (!Confirm(name + " 삭제 하겠습니까?")) return;
+  const auto done = qScopeGuard([this] { FOwner->MainButtonEnable(true); });
+  FOwner->MainButtonEnable(false);
+  EnabledButton();
+  const TCloudFileRef entry = FCloudFiles->Find(name);
+  if (!entry || !FPopulator) {
+    ShowMessage("삭제 실패함, 다시 시도하세요");
+    return;
+  }
+  // A refused delete has been shown by the populator: no "삭제됨" for it.
+  if (FPopulator->DeleteFile(*entry)) {
+    Toast(true, FOwner, Q(name + " 삭제됨"));
+    Delay(1000);
+  }
+  RefreshCloud();
+}
+
+// --- Sign-in ---
+
+void TCloudWindow::ReportSignIn(TSignInOutcome outcome) {
+  for (const TSignInReport& r : SignInReports(FKind, outcome)) {
+    switch (r.Target) {
+      case sitMessage:
+        ShowMessage(r.Text);
+        break;
+      case sitLabel:
+        ShowOwnText(Q(r.Text));
+        break;
+      case sitPanel:
+        SetStatus(r.Text);
+        break;
+    }
+  }
+}
+
+void TCloudWindow::SaveSignInDetails() {
+  const std::string id = eWebserverUserID->text().toStdString();
+  const std::string pw = eWebserverUserPW->text().toStdString();
+  std::string why;
+  if (!StoreSignInDetails(id, pw, &why)) ShowMessage(why);
+}
+
+void TCloudWindow::btnWebserverLoginClick() {
+  const auto done = qScopeGuard([this] { btnWebserverLogin->setEnabled(true); });
+  if (isLoading()) return;
+  btnWebserverLogin->setEnabled(false);
+  SignInStarted();
+
+  const std::string id = TrimBlanks(eWebserverUserID->text().toStdString());
+  const std::string pw = TrimBlanks(eWebserverUserPW->text().toStdString());
+  eWebserverUserID->setText(Q(id));
+  eWebserverUserPW->setText(Q(pw));
+  if (id.empty() || pw.empty()) {
+    ReportSignIn(sioEmpty);
+    return;
+  }
+  const std::string idpw = LoginKey(id, pw);
+
+  FPopulator.reset();
+  TCloudConnection ConnectCloud(LName, LKey, LType, &FOwner->AmazonConnectionInfo1);
+  FPopulator = GetPopulator(&ConnectCloud, LBucket);
+  const TSignInTable& table = SignInTable(FKind);
+  if (table.LookingUpTarget == sitLabel)
+    ShowOwnText(Q(table.LookingUpText));
+  else
+    SetStatus(table.LookingUpText);
+
+  TSignInOutcome outcome = sioNoPopulator;
+  if (FPopulator) {
+    const bool listed = FPopulator->LoadRootFiles(FCloudFiles);
+    // A listing that failed with a reason has told the user already: it ends
+    // the sign-in like an error, with nothing saved.
+    const bool told = !listed && !FPopulator->LastError().empty();
+    const TCloudFileRef entry = told ? nullptr : FCloudFiles->Find(idpw);
+    outcome =
+        SignInOutcome(true, true, told, entry != nullptr, entry && IsSuspendedFolder(entry->Name));
+    if (entry) idpwCloudFile = entry;
+  }
+  ReportSignIn(outcome);
+
+  if (outcome == sioSignedIn) {
+    Delay(500);
+    const TCloudFileRef folder = idpwCloudFile;
+    SetCurrentCloudPath(true, folder->Container, folder->Name);
+    if (FPopulator && !FPopulator->LastError().empty()) return;
+    if (table.CaptionOkOnSuccess) btnWebserverLogin->setText(QStringLiteral("OK"));
+  }
+  if (SignInFinishes(outcome)) SignInFinish();
 }

@@ -1,21 +1,142 @@
 #pragma once
-// The frame the three cloud windows share: a window of its own, created hidden
-// and owned by the main window, with the two refreshes the delayed refresh
-// calls. Each window's lists and actions are built on top of it.
+// The frame the three cloud windows share: a top-level window that stays on
+// top, owned by the main window and created hidden; placement beside its
+// tool-bar button; the busy guard; the cloud list and its grid; selection;
+// refresh; the transfer listener that arms the main window's delayed refresh;
+// the two-phase wait after a transfer starts; the cloud delete; and the sign-in
+// with the per-window table. Each window (drawing files, PDF files, memos) has
+// its own busy flag, listing and constants, and builds its own controls.
 
+#include <QString>
 #include <QWidget>
+#include <functional>
+#include <string>
+
+#include "app/MainDefine.h"
+#include "cloud/SubCloud.h"
+#include "cloud/Transfer.h"
+#include "cloudwin/CloudLogic.h"
+
+class QAbstractButton;
+class QFrame;
+class QLineEdit;
+class QTableWidget;
+class QToolButton;
+class TMainForm;
+
+// How long a window waits for its transfer to end (phase 1 of the wait).
+struct TTransferWait {
+  int Polls;     // polls per sweep, also the busy bar's maximum
+  int PollMs;    // pause between polls
+  int SettleMs;  // pause once no job is left
+  const char* Text;
+  bool Download;  // a download lets pending messages run before each sweep
+};
 
 class TCloudWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit TCloudWindow(QWidget* owner);
+  TCloudWindow(TMainForm* owner, TCloudWindowKind kind, Qt::WindowFlags flags);
+  ~TCloudWindow() override;  // FormDestroy
 
-  // List the cloud folder again / the local folder again. Listeners learn of
-  // each refresh through the signals below.
-  void RefreshCloud();
-  void RefreshLocal();
+  // --- Common members (each window its own) ---
+  bool bLoading = false;        // a transfer started here is under way
+  TCloudFilesPtr FCloudFiles;   // the populator's listing of the current place
+  TCloudFileRef idpwCloudFile;  // the user folder found by the last sign-in
+  QLineEdit* eWebserverUserID = nullptr;
+  QLineEdit* eWebserverUserPW = nullptr;
+  QToolButton* btnWebserverLogin = nullptr;
+  QTableWidget* StringGridCloud = nullptr;
+
+  const TCloudWindowSpec& Spec() const { return CloudWindowSpec(FKind); }
+
+  // True, after telling the user, while a transfer is under way.
+  bool isLoading();
+  // Disables the window's action buttons.
+  virtual void EnabledButton() = 0;
+  // Moves the populator to `container`/`path`, lists it and, with bUpdate, redraws.
+  void SetCurrentCloudPath(bool bUpdate, const std::string& container, const std::string& path);
+  // Rebuilds lstCloud from FCloudFiles and redraws.
+  void UpdateCloudFileList();
+  void DispGridCloud();
+  // Lists the populator's current place again and redraws.
+  virtual void RefreshCloud();
+  virtual void RefreshLocal();
+  void StringGridCloudClick();
+  // A job was registered or ended (any thread).
+  void HandleTransferJobUpdate(TCloudTransferJob& job);
+  void btnWebserverLoginClick();
+
+  // The item of lstCloud at the grid's selected row, or nullptr.
+  const TStrs* SelectedCloudItem() const;
 
  signals:
   void CloudRefreshed();
   void LocalRefreshed();
+
+ protected:
+  // --- What each window adds ---
+  // The tool-bar button this window is placed beside.
+  virtual QWidget* OwnButton() const = 0;
+  // A click on a non-empty cloud list.
+  virtual void EnableSelectionButtons() = 0;
+  virtual void AfterCloudListRebuilt() {}
+  // Sign-in step 2 after the sign-in button is disabled.
+  virtual void SignInStarted() {}
+  // The finish of a sign-in (credentials are saved by the frame).
+  virtual void SignInFinish() = 0;
+  // A text of the sign-in table for the window's own line.
+  virtual void ShowOwnText(const QString&) {}
+  virtual void FormShowOwn() {}
+  virtual void FormCloseOwn() {}
+  // Whether the grid click needs a signed-in populator.
+  virtual bool GridNeedsPopulator() const { return true; }
+
+  // --- Helpers for the windows ---
+  QTableWidget* MakeGrid(QWidget* parent, const QString& accessibleName);
+  // Fills `grid` from `list` with the window's columns.
+  void FillGrid(QTableWidget* grid, const TStrsList& list);
+  // The text of the first cell of the first row (empty for a blank list).
+  static std::string FirstCell(const QTableWidget* grid);
+  // Calls `handler` once (queued) for a click on `grid` or a change of its row.
+  void WireGridClick(QTableWidget* grid, std::function<void()> handler);
+
+  // Phase 1: waits until no transfer job is left; true when that happened
+  // within the sweeps ("finished"). False at once when no job exists.
+  bool WaitForTransferJobs(const TTransferWait& w);
+  // Phase 2: waits until the downloaded file can be opened exclusively; false
+  // after telling the user when it never could.
+  bool WaitForLocalFile(const std::string& path);
+  // After phase 1: true when the job succeeded; otherwise tells the user the
+  // job's message and returns false.
+  bool TransferSucceeded(const TTransferOutcomePtr& outcome);
+  // The cloud delete of the PDF and memo windows.
+  void DeleteSelectedCloudFile();
+  // Saves the box texts as the sign-in details, or tells the user why not.
+  void SaveSignInDetails();
+
+  void ShowMessage(const std::string& text);
+  bool Confirm(const std::string& text);
+  void SetStatus(const std::string& text);
+
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+  TMainForm* FOwner;
+  TCloudWindowKind FKind;
+
+ private:
+  void FormShow();
+  void Place();
+  void ReportSignIn(TSignInOutcome outcome);
+
+  TTransferJobUpdateListener FListener;
+  bool FFillingGrid = false;
 };
+
+// A panel: a frame, lowered when `lowered`.
+QFrame* CloudPanel(QWidget* parent, bool lowered);
+// A button with a 24 x 24 picture and a caption (below the picture when
+// `textUnder`); its accessible name is the caption, or the hint without one.
+QToolButton* CloudButton(QWidget* parent, int picture, const QString& caption,
+                         const QString& hint = QString(), bool textUnder = false);

@@ -1,3 +1,199 @@
 #include "cloudwin/DataOpenKX5.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/MainUtil.h"
+#include "app/MainUtilUi.h"
+#include "browser/MainFormMC.h"
+#include "browser/NavLogic.h"
+#include "platform/Files.h"
+
 TfrmDataOpenKX5* frmDataOpenKX5 = nullptr;
+
+namespace {
+
+const char* const kFirstText = "자주 열람 파일 다운로드 후 로컬열기 하세요";
+
+}  // namespace
+
+TfrmDataOpenKX5::TfrmDataOpenKX5(TMainForm* owner)
+    : TCloudWindow(owner, cwkKX5, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setWindowTitle(QStringLiteral("KX5"));
+  setAccessibleName(QStringLiteral("KX5 클라우드"));
+  BuildControls();
+}
+
+void TfrmDataOpenKX5::BuildControls() {
+  // No border, client area 290 x 340; one lowered panel fills it.
+  setFixedSize(290, 340);
+  QFrame* frame = CloudPanel(this, true);
+  frame->setGeometry(0, 0, 290, 340);
+  auto* lay = new QVBoxLayout(frame);
+  lay->setContentsMargins(3, 3, 3, 3);
+  lay->setSpacing(0);
+
+  QFrame* top = CloudPanel(frame, false);
+  top->setFixedHeight(52);
+  lay->addWidget(top);
+  auto* lbId = new QLabel(QStringLiteral("ID"), top);
+  lbId->setGeometry(4, 8, 30, 13);
+  auto* lbPw = new QLabel(QStringLiteral("PW"), top);
+  lbPw->setGeometry(4, 32, 30, 13);
+  eWebserverUserID = new QLineEdit(top);
+  eWebserverUserID->setGeometry(35, 4, 92, 20);
+  eWebserverUserID->setAccessibleName(QStringLiteral("ID"));
+  lbId->setBuddy(eWebserverUserID);
+  eWebserverUserPW = new QLineEdit(top);
+  eWebserverUserPW->setGeometry(35, 28, 92, 20);
+  eWebserverUserPW->setEchoMode(QLineEdit::Password);
+  eWebserverUserPW->setAccessibleName(QStringLiteral("PW"));
+  lbPw->setBuddy(eWebserverUserPW);
+  btnWebserverLogin = CloudButton(top, QStyle::SP_DialogApplyButton,
+                                  QString::fromUtf8(SignInTable(cwkKX5).Caption), {}, true);
+  btnWebserverLogin->setGeometry(135, 4, 65, 44);
+  btnExit = CloudButton(top, QStyle::SP_DialogCloseButton, QStringLiteral("종료"), {}, true);
+  btnExit->setGeometry(214, 4, 59, 44);
+
+  lbWebOpenFile = new QLabel(QString::fromUtf8(kFirstText), frame);
+  lbWebOpenFile->setFixedHeight(22);
+  lbWebOpenFile->setAlignment(Qt::AlignCenter);
+  lbWebOpenFile->setTextFormat(Qt::PlainText);
+  lay->addWidget(lbWebOpenFile);
+
+  StringGridCloud = MakeGrid(frame, QStringLiteral("KX5 파일 목록"));
+  lay->addWidget(StringGridCloud, 1);
+
+  QFrame* bottom = CloudPanel(frame, false);
+  bottom->setFixedHeight(30);
+  lay->addWidget(bottom);
+  auto* bl = new QHBoxLayout(bottom);
+  bl->setContentsMargins(0, 0, 0, 0);
+  bl->setSpacing(0);
+  btnWebOpen = CloudButton(bottom, QStyle::SP_DialogOpenButton, QStringLiteral(" 열기"));
+  btnWebOpen->setFixedSize(141, 30);
+  bl->addWidget(btnWebOpen);
+  btnWebDownload = CloudButton(bottom, QStyle::SP_ArrowDown, QStringLiteral(" 다운로드"));
+  btnWebDownload->setFixedHeight(30);
+  btnWebDownload->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  bl->addWidget(btnWebDownload);
+  btnWebOpen->setEnabled(false);
+  btnWebDownload->setEnabled(false);
+
+  setTabOrder(eWebserverUserID, eWebserverUserPW);
+  setTabOrder(eWebserverUserPW, btnWebserverLogin);
+  setTabOrder(btnWebserverLogin, btnExit);
+  setTabOrder(btnExit, StringGridCloud);
+  setTabOrder(StringGridCloud, btnWebOpen);
+  setTabOrder(btnWebOpen, btnWebDownload);
+
+  connect(btnWebserverLogin, &QToolButton::clicked, this, [this] { btnWebserverLoginClick(); });
+  connect(btnExit, &QToolButton::clicked, this, [this] { btnExitClick(); });
+  connect(btnWebOpen, &QToolButton::clicked, this, [this] { btnWebOpenClick(); });
+  connect(btnWebDownload, &QToolButton::clicked, this, [this] { btnWebDownloadClick(); });
+  // Enter in the password box signs in.
+  connect(eWebserverUserPW, &QLineEdit::returnPressed, btnWebserverLogin, &QToolButton::click);
+  WireGridClick(StringGridCloud, [this] { StringGridCloudClick(); });
+}
+
+QWidget* TfrmDataOpenKX5::OwnButton() const {
+  return FOwner->btn7KX3FileKX5;
+}
+
+void TfrmDataOpenKX5::EnabledButton() {
+  btnWebOpen->setEnabled(false);
+  btnWebDownload->setEnabled(false);
+}
+
+void TfrmDataOpenKX5::EnableSelectionButtons() {
+  if (const TStrs* item = SelectedCloudItem())
+    lbWebOpenFile->setText(QString::fromStdString(item->s));
+  btnWebOpen->setEnabled(true);
+  btnWebDownload->setEnabled(true);
+}
+
+void TfrmDataOpenKX5::AfterCloudListRebuilt() {
+  if (lstCloud) lbWebOpenFile->setText(QString::fromStdString(UsageLine(*lstCloud)));
+}
+
+void TfrmDataOpenKX5::ShowOwnText(const QString& text) {
+  lbWebOpenFile->setText(text);
+  lbWebOpenFile->repaint();
+}
+
+void TfrmDataOpenKX5::FormShowOwn() {
+  lbWebOpenFile->setText(QString::fromUtf8(kFirstText));
+}
+
+void TfrmDataOpenKX5::SignInFinish() {
+  StringGridCloud->setEnabled(true);
+  SetStatus("Login 조회 완료");
+  SaveSignInDetails();
+}
+
+void TfrmDataOpenKX5::btnExitClick() {
+  close();
+}
+
+void TfrmDataOpenKX5::btnWebOpenClick() {
+  // The clean-up undoes only what this action did: a refused click leaves a
+  // transfer under way its busy flag and the main window's buttons.
+  bool busy = false;
+  const auto done = qScopeGuard([this, &busy] {
+    if (!busy) return;
+    bLoading = false;
+    FOwner->MainButtonEnable(true);
+  });
+  if (isLoading()) return;
+  EnabledButton();
+  FOwner->MainButtonEnable(false);
+  bLoading = busy = true;
+  const TStrs* item = SelectedCloudItem();
+  if (!item) return;
+  const std::string key =
+      LoginKey(eWebserverUserID->text().toStdString(), eWebserverUserPW->text().toStdString());
+  FOwner->Chromium1->LoadURL(QString::fromStdString(NavScanViewerUrl(key, item->s)));
+  FOwner->btn7KX3FilePDF->setEnabled(true);
+  FOwner->btn7KX3FileMemo->setEnabled(true);
+  close();
+}
+
+void TfrmDataOpenKX5::btnWebDownloadClick() {
+  // The clean-up undoes only what this action did: a refused click leaves a
+  // transfer under way its busy flag and the main window's buttons.
+  bool busy = false;
+  const auto done = qScopeGuard([this, &busy] {
+    if (!busy) return;
+    bLoading = false;
+    FOwner->MainButtonEnable(true);
+  });
+  if (isLoading()) return;
+  const TStrs* item = SelectedCloudItem();
+  if (!item) return;
+  const std::string name = item->s;
+  const std::string local = Download_Dir + "/" + name;
+  if (FileExists(local) && !Confirm(DownloadExistsQuestion(local))) return;
+  EnabledButton();
+  FOwner->MainButtonEnable(false);
+  bLoading = busy = true;
+  const std::string target = DownloadTargetFolder(Download_Dir);
+  const TCloudFileRef entry = FCloudFiles->Find(name);
+  if (!entry || !FPopulator) {
+    ShowMessage("클라우드에 " + name + " 없음");
+    return;
+  }
+  FPopulator->DownloadFile(*entry, target);
+  const TTransferOutcomePtr outcome = FPopulator->LastTransfer();
+  if (!WaitForTransferJobs(DownloadWait)) return;
+  // The job's own verdict: a failed job shows its message, and the local copy
+  // it would have replaced stays as it was.
+  if (!TransferSucceeded(outcome)) return;
+  if (!WaitForLocalFile(local)) return;
+  Toast(true, FOwner,
+        QString::fromStdString("다운로드: " + local + ", [내 컴퓨터에서 열기]로 읽으세요"));
+}

@@ -1,12 +1,39 @@
 #pragma once
-// The drawing-file (KX5) cloud window.
+// The drawing-file (KX5) cloud window: lists the user's drawings with their
+// sizes and the space they take, opens one in the scan viewer, and downloads
+// one into the Download folder.
 
 #include "cloudwin/CloudWindow.h"
+
+class QLabel;
 
 class TfrmDataOpenKX5 : public TCloudWindow {
   Q_OBJECT
  public:
-  explicit TfrmDataOpenKX5(QWidget* owner) : TCloudWindow(owner) {}
+  explicit TfrmDataOpenKX5(TMainForm* owner);
+
+  QLabel* lbWebOpenFile = nullptr;  // the information line
+  QToolButton* btnExit = nullptr;
+  QToolButton* btnWebOpen = nullptr;
+  QToolButton* btnWebDownload = nullptr;
+
+  void EnabledButton() override;
+  void btnWebOpenClick();
+  void btnWebDownloadClick();
+  void btnExitClick();
+
+  static constexpr TTransferWait DownloadWait = {60, 500, 3000, "Download...", true};
+
+ protected:
+  QWidget* OwnButton() const override;
+  void EnableSelectionButtons() override;
+  void AfterCloudListRebuilt() override;
+  void SignInFinish() override;
+  void ShowOwnText(const QString& text) override;
+  void FormShowOwn() override;
+
+ private:
+  void BuildControls();
 };
 
 extern TfrmDataOpenKX5* frmDataOpenKX5;

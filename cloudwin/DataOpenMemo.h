@@ -1,12 +1,30 @@
 #pragma once
-// The memo cloud window.
+// The memo cloud window: lists the user's memos, hands one to the page shown in
+// the main browser, and deletes memos.
 
 #include "cloudwin/CloudWindow.h"
 
 class TfrmDataOpenMemo : public TCloudWindow {
   Q_OBJECT
  public:
-  explicit TfrmDataOpenMemo(QWidget* owner) : TCloudWindow(owner) {}
+  explicit TfrmDataOpenMemo(TMainForm* owner);
+
+  QToolButton* btnExit = nullptr;
+  QToolButton* btnWebOpen = nullptr;
+  QToolButton* btnWebDelete = nullptr;
+
+  void EnabledButton() override;
+  void btnWebOpenClick();
+  void btnWebDeleteClick();
+  void btnExitClick();
+
+ protected:
+  QWidget* OwnButton() const override;
+  void EnableSelectionButtons() override;
+  void SignInFinish() override;
+
+ private:
+  void BuildControls();
 };
 
 extern TfrmDataOpenMemo* frmDataOpenMemo;

@@ -1,3 +1,353 @@
 #include "cloudwin/DataOpenPDF.h"
 
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/MainUtil.h"
+#include "app/MainUtilUi.h"
+#include "browser/MainFormMC.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+
 TfrmDataOpenPDF* frmDataOpenPDF = nullptr;
+
+namespace {
+
+// A row of buttons at the bottom of a list panel.
+QHBoxLayout* ButtonRow(QVBoxLayout* panelLayout, QWidget* panel) {
+  auto* row = new QWidget(panel);
+  row->setFixedHeight(30);
+  panelLayout->addWidget(row);
+  auto* lay = new QHBoxLayout(row);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  return lay;
+}
+
+QVBoxLayout* PanelLayout(QWidget* panel) {
+  auto* lay = new QVBoxLayout(panel);
+  lay->setContentsMargins(1, 1, 1, 1);
+  lay->setSpacing(0);
+  return lay;
+}
+
+}  // namespace
+
+TfrmDataOpenPDF::TfrmDataOpenPDF(TMainForm* owner)
+    : TCloudWindow(owner, cwkPDF,
+                   Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
+  setWindowTitle(QStringLiteral("PDF"));
+  setAccessibleName(QStringLiteral("PDF 클라우드"));
+  BuildControls();
+}
+
+void TfrmDataOpenPDF::BuildControls() {
+  // A dialog-style window, client area 320 x 471, not resizable.
+  setFixedSize(320, 471);
+  QFrame* frame = CloudPanel(this, true);
+  frame->setGeometry(0, 0, 320, 471);
+  QVBoxLayout* lay = PanelLayout(frame);
+
+  // Top: the hidden sign-in boxes, the list button and the exit button.
+  QFrame* top = CloudPanel(frame, true);
+  top->setFixedHeight(39);
+  lay->addWidget(top);
+  for (const char* text : {"ID", "PW"}) (new QLabel(QString::fromUtf8(text), top))->hide();
+  eWebserverUserID = new QLineEdit(top);
+  eWebserverUserID->setAccessibleName(QStringLiteral("ID"));
+  eWebserverUserID->hide();
+  eWebserverUserPW = new QLineEdit(top);
+  eWebserverUserPW->setEchoMode(QLineEdit::Password);
+  eWebserverUserPW->setAccessibleName(QStringLiteral("PW"));
+  eWebserverUserPW->hide();
+  btnWebserverLogin = CloudButton(top, QStyle::SP_FileDialogDetailedView,
+                                  QString::fromUtf8(SignInTable(cwkPDF).Caption));
+  btnWebserverLogin->setGeometry(7, 5, 184, 30);
+  btnWebExit = CloudButton(top, QStyle::SP_DialogCloseButton, QStringLiteral(" 종료"));
+  btnWebExit->setGeometry(210, 5, 94, 30);
+
+  // Middle: the cloud list with download and delete.
+  QFrame* cloud = CloudPanel(frame, true);
+  lay->addWidget(cloud, 1);
+  QVBoxLayout* cl = PanelLayout(cloud);
+  StringGridCloud = MakeGrid(cloud, QStringLiteral("클라우드 PDF 파일 목록"));
+  cl->addWidget(StringGridCloud, 1);
+  QHBoxLayout* cr = ButtonRow(cl, cloud);
+  btnDownload = CloudButton(cloud, QStyle::SP_ArrowDown, QStringLiteral(" 다운로드"));
+  btnDownload->setFixedHeight(30);
+  btnDownload->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  cr->addWidget(btnDownload);
+  btnFileDelete = CloudButton(cloud, QStyle::SP_TrashIcon, QStringLiteral(" 삭제"));
+  btnFileDelete->setFixedSize(120, 30);
+  cr->addWidget(btnFileDelete);
+
+  // Bottom: the local list with open, upload and emptying the folder.
+  QFrame* local = CloudPanel(frame, true);
+  local->setFixedHeight(200);
+  lay->addWidget(local);
+  QVBoxLayout* ll = PanelLayout(local);
+  StringGridLocal = MakeGrid(local, QStringLiteral("로컬 Download 폴더 PDF 파일 목록"));
+  ll->addWidget(StringGridLocal, 1);
+  QHBoxLayout* lr = ButtonRow(ll, local);
+  btnOpenPDF = CloudButton(local, QStyle::SP_DialogOpenButton, QStringLiteral(" PDF 열기"));
+  btnOpenPDF->setFixedSize(140, 30);
+  lr->addWidget(btnOpenPDF);
+  btnUpload = CloudButton(local, QStyle::SP_ArrowUp, QStringLiteral(" 업로드"));
+  btnUpload->setFixedHeight(30);
+  btnUpload->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  lr->addWidget(btnUpload);
+  btnRecyclePDF = CloudButton(local, QStyle::SP_TrashIcon, QString(),
+                              QStringLiteral("로컬 Download 폴더 PDF 파일 비우기"));
+  btnRecyclePDF->setFixedSize(40, 30);
+  lr->addWidget(btnRecyclePDF);
+
+  // Upload and emptying are left out of the Tab order; keys reach them instead.
+  btnUpload->setFocusPolicy(Qt::ClickFocus);
+  btnUpload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+  btnUpload->setAccessibleDescription(QStringLiteral("Ctrl+U"));
+  btnRecyclePDF->setFocusPolicy(Qt::ClickFocus);
+  btnRecyclePDF->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+  btnRecyclePDF->setAccessibleDescription(QStringLiteral("Ctrl+Shift+Delete"));
+
+  for (QToolButton* b : {btnDownload, btnFileDelete, btnOpenPDF, btnUpload, btnRecyclePDF})
+    b->setEnabled(false);
+  StringGridCloud->setEnabled(false);
+  StringGridLocal->setEnabled(false);
+
+  setTabOrder(btnWebserverLogin, btnWebExit);
+  setTabOrder(btnWebExit, StringGridCloud);
+  setTabOrder(StringGridCloud, btnDownload);
+  setTabOrder(btnDownload, btnFileDelete);
+  setTabOrder(btnFileDelete, StringGridLocal);
+  setTabOrder(StringGridLocal, btnOpenPDF);
+
+  connect(btnWebserverLogin, &QToolButton::clicked, this, [this] { btnWebserverLoginClick(); });
+  connect(btnWebExit, &QToolButton::clicked, this, [this] { btnWebExitClick(); });
+  connect(btnDownload, &QToolButton::clicked, this, [this] { btnDownloadClick(); });
+  connect(btnFileDelete, &QToolButton::clicked, this, [this] { btnFileDeleteClick(); });
+  connect(btnOpenPDF, &QToolButton::clicked, this, [this] { btnOpenPDFClick(); });
+  connect(btnUpload, &QToolButton::clicked, this, [this] { btnUploadClick(); });
+  connect(btnRecyclePDF, &QToolButton::clicked, this, [this] { btnRecyclePDFClick(); });
+  WireGridClick(StringGridCloud, [this] { StringGridCloudClick(); });
+  WireGridClick(StringGridLocal, [this] { StringGridLocalClick(); });
+}
+
+QWidget* TfrmDataOpenPDF::OwnButton() const {
+  return FOwner->btn7KX3FilePDF;
+}
+
+void TfrmDataOpenPDF::keyPressEvent(QKeyEvent* e) {
+  // The delete button is the window's cancel button.
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    if (btnFileDelete->isEnabled()) btnFileDelete->click();
+    return;
+  }
+  TCloudWindow::keyPressEvent(e);
+}
+
+void TfrmDataOpenPDF::EnabledButton() {
+  for (QToolButton* b : {btnDownload, btnFileDelete, btnOpenPDF, btnUpload}) b->setEnabled(false);
+}
+
+void TfrmDataOpenPDF::EnableSelectionButtons() {
+  btnDownload->setEnabled(true);
+  btnFileDelete->setEnabled(true);
+}
+
+void TfrmDataOpenPDF::RefreshCloud() {
+  TCloudWindow::RefreshCloud();
+  btnUpload->setEnabled(false);
+  btnFileDelete->setEnabled(false);
+}
+
+void TfrmDataOpenPDF::RefreshLocal() {
+  if (!FLocalPath.empty()) SetCurrentLocalDirectory(FLocalPath);
+  btnUpload->setEnabled(false);
+  btnOpenPDF->setEnabled(false);
+  TCloudWindow::RefreshLocal();
+}
+
+void TfrmDataOpenPDF::SetCurrentLocalDirectory(const std::string& path) {
+  FLocalFiles.clear();
+  for (TLocalFile& f : ListLocalFiles(path, Spec().Extension)) {
+    const std::string name = f.Name;
+    FLocalFiles.emplace(name, std::move(f));
+  }
+  UpdateLocalFileList();
+}
+
+void TfrmDataOpenPDF::UpdateLocalFileList() {
+  if (!lstLocal) return;
+  std::vector<TLocalFile> files;
+  for (const auto& [name, f] : FLocalFiles) files.push_back(f);
+  BuildLocalList(files, Spec().Extension, *lstLocal);
+  DispGridLocal();
+}
+
+void TfrmDataOpenPDF::DispGridLocal() {
+  static const TStrsList none;
+  FillGrid(StringGridLocal, lstLocal ? *lstLocal : none);
+}
+
+const TStrs* TfrmDataOpenPDF::SelectedLocalItem() const {
+  const int row = StringGridLocal->currentRow();
+  if (!lstLocal || row < 0 || row >= int(lstLocal->size())) return nullptr;
+  return (*lstLocal)[size_t(row)].get();
+}
+
+void TfrmDataOpenPDF::StringGridLocalClick() {
+  switch (GridClickAction(true, FPopulator != nullptr, FirstCell(StringGridLocal))) {
+    case gcNotSignedIn:
+      ShowMessage("로그인 안했음");
+      return;
+    case gcNothing:
+      return;
+    case gcEnable:
+      btnUpload->setEnabled(true);
+      btnOpenPDF->setEnabled(true);
+      return;
+  }
+}
+
+void TfrmDataOpenPDF::SignInStarted() {
+  EnabledButton();
+}
+
+void TfrmDataOpenPDF::SignInFinish() {
+  if (DirectoryExists(FLocalPath)) SetCurrentLocalDirectory(FLocalPath);
+  SaveSignInDetails();
+  StringGridCloud->setEnabled(true);
+  StringGridLocal->setEnabled(true);
+  btnRecyclePDF->setEnabled(true);
+  SetStatus("PDF 리스트 가져오기");
+}
+
+void TfrmDataOpenPDF::FormShowOwn() {
+  if (lstLocal) lstLocal->clear();
+  DispGridLocal();
+  // The whole path, whatever its length or script.
+  FLocalPath = Download_Dir + "/";
+  StringGridLocal->setEnabled(false);
+}
+
+void TfrmDataOpenPDF::FormCloseOwn() {
+  if (lstCloud) lstCloud->clear();
+  if (lstLocal) lstLocal->clear();
+}
+
+void TfrmDataOpenPDF::btnWebExitClick() {
+  close();
+}
+
+void TfrmDataOpenPDF::btnFileDeleteClick() {
+  DeleteSelectedCloudFile();
+}
+
+void TfrmDataOpenPDF::btnDownloadClick() {
+  bool busy = false;  // as in the drawing-file window: a refusal undoes nothing
+  const auto done = qScopeGuard([this, &busy] {
+    if (busy) bLoading = false;
+    RefreshLocal();
+    if (busy) FOwner->MainButtonEnable(true);
+  });
+  if (isLoading()) return;
+  FOwner->MainButtonEnable(false);
+  EnabledButton();
+  bLoading = busy = true;
+  const TStrs* item = SelectedCloudItem();
+  if (!item) return;
+  const std::string name = item->s;
+  const std::string local = Download_Dir + "/" + name;
+  const std::string target = DownloadTargetFolder(Download_Dir);
+  const TCloudFileRef entry = FCloudFiles->Find(name);
+  if (!entry || !FPopulator) {
+    ShowMessage("클라우드에 " + name + " 없음");
+    return;
+  }
+  if (FileExists(local) && !Confirm(DownloadExistsQuestion(local))) return;
+  FPopulator->DownloadFile(*entry, target);
+  const TTransferOutcomePtr outcome = FPopulator->LastTransfer();
+  if (!WaitForTransferJobs(DownloadWait)) return;
+  if (!TransferSucceeded(outcome)) return;
+  if (!WaitForLocalFile(local)) return;
+  Toast(true, FOwner, QString::fromStdString(local + " 다운로드"));
+}
+
+void TfrmDataOpenPDF::btnUploadClick() {
+  const TStrs* item = SelectedLocalItem();
+  if (!item) return;
+  const std::string name = item->s;
+  bool inCloud = false;
+  if (lstCloud)
+    for (const auto& c : *lstCloud) inCloud |= c->s == name;
+  if (inCloud && !Confirm("클라우드에 이미 파일이 있음\n업로드 하겠습니까?")) return;
+  const auto it = FLocalFiles.find(name);
+  if (it == FLocalFiles.end()) {
+    ShowMessage("선택 안되었음, 다시 시도하세요");
+    return;
+  }
+  const auto done = qScopeGuard([this] {
+    bLoading = false;
+    FOwner->MainButtonEnable(true);
+  });
+  EnabledButton();
+  FOwner->MainButtonEnable(false);
+  bLoading = true;
+  if (!FPopulator) {
+    ShowMessage("로그인 안했음");
+    return;
+  }
+  const std::string path = it->second.Path + it->second.Name;
+  if (!FPopulator->UploadFile(it->second, "")) {
+    // Nothing was sent: say why when the file has gone meanwhile.
+    if (!FileExists(path)) ShowMessage(path + " 파일이 없음");
+    return;
+  }
+  const TTransferOutcomePtr outcome = FPopulator->LastTransfer();
+  if (!WaitForTransferJobs(UploadWait)) return;
+  const bool ok = TransferSucceeded(outcome);
+  RefreshCloud();
+  if (ok) Toast(true, FOwner, QString::fromStdString(name + " 업로드 완료"));
+}
+
+void TfrmDataOpenPDF::btnOpenPDFClick() {
+  const auto done = qScopeGuard([this] { FOwner->MainButtonEnable(true); });
+  FOwner->MainButtonEnable(false);
+  EnabledButton();
+  const TStrs* item = SelectedLocalItem();
+  if (!item) return;
+  const std::string path = Download_Dir + "/" + item->s;
+  if (!FileExists(path)) {
+    ShowMessage(path + " 파일이 없음");
+    return;
+  }
+  if (!Dialogs::OpenDocument(QString::fromStdString(path)))
+    ShowMessage("PDF 파일을 열 프로그램을 시작할 수 없습니다 : " + path);
+}
+
+void TfrmDataOpenPDF::btnRecyclePDFClick() {
+  if (!Confirm("전체 삭제 하겠습니까?")) return;
+  FOwner->MainButtonEnable(false);
+  EnabledButton();
+  const std::vector<std::string> kept = FLocalPath.empty()
+                                            ? std::vector<std::string>{}
+                                            : DeleteLocalFiles(FLocalPath, Spec().Extension);
+  if (kept.empty()) {
+    Toast(true, FOwner, QStringLiteral("Download 폴더의 PDF 모두 삭제됨"));
+  } else {
+    std::string names;
+    for (const std::string& n : kept) names += "\n" + n;
+    ShowMessage("삭제하지 못한 PDF 파일이 있습니다 (" + std::to_string(kept.size()) + "개)" +
+                names);
+  }
+  Delay(1000);
+  RefreshLocal();
+  FOwner->MainButtonEnable(true);
+}

@@ -1,12 +1,60 @@
 #pragma once
-// The PDF cloud window.
+// The PDF cloud window: the user's PDF files in the cloud (upper list) and in
+// the local Download folder (lower list); download, upload, cloud delete,
+// opening a local PDF and emptying the Download folder of PDF files.
+
+#include <map>
 
 #include "cloudwin/CloudWindow.h"
 
 class TfrmDataOpenPDF : public TCloudWindow {
   Q_OBJECT
  public:
-  explicit TfrmDataOpenPDF(QWidget* owner) : TCloudWindow(owner) {}
+  explicit TfrmDataOpenPDF(TMainForm* owner);
+
+  QToolButton* btnWebExit = nullptr;
+  QToolButton* btnDownload = nullptr;
+  QToolButton* btnFileDelete = nullptr;  // the window's cancel button (Escape)
+  QTableWidget* StringGridLocal = nullptr;
+  QToolButton* btnOpenPDF = nullptr;
+  QToolButton* btnUpload = nullptr;
+  QToolButton* btnRecyclePDF = nullptr;
+
+  std::string FLocalPath;                         // the folder the lower list shows, with "/"
+  std::map<std::string, TLocalFile> FLocalFiles;  // its last listing, by name
+
+  void EnabledButton() override;
+  void RefreshCloud() override;
+  void RefreshLocal() override;
+  void SetCurrentLocalDirectory(const std::string& path);
+  void UpdateLocalFileList();
+  void DispGridLocal();
+  void StringGridLocalClick();
+  void btnDownloadClick();
+  void btnUploadClick();
+  void btnFileDeleteClick();
+  void btnOpenPDFClick();
+  void btnRecyclePDFClick();
+  void btnWebExitClick();
+
+  // The item of lstLocal at the lower grid's selected row, or nullptr.
+  const TStrs* SelectedLocalItem() const;
+
+  static constexpr TTransferWait DownloadWait = {10, 100, 1000, "Download...", true};
+  static constexpr TTransferWait UploadWait = {10, 100, 1000, "Upload...", false};
+
+ protected:
+  QWidget* OwnButton() const override;
+  void EnableSelectionButtons() override;
+  bool GridNeedsPopulator() const override { return false; }
+  void SignInStarted() override;
+  void SignInFinish() override;
+  void FormShowOwn() override;
+  void FormCloseOwn() override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void BuildControls();
 };
 
 extern TfrmDataOpenPDF* frmDataOpenPDF;

@@ -1,0 +1,313 @@
+// The drawing-file window in the real program, under a window manager on an X
+// server of the test's own, driven with real clicks and keys: scan mode, the
+// drawing-file window beside its button, sign-in to the demo account, a
+// drawing opened in the viewer (which shows it), and a drawing downloaded into
+// the program's Download folder, byte for byte the object in the store.
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRect>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/MainUtil.h"
+#include "cloud/S3Client.h"
+#include "cloud/SubCloud.h"
+#include "cloudwin/CloudLogic.h"
+#include "tests/browser/ProgramCopy.h"
+#include "tests/engine/TestServer.h"
+
+// After Qt: Xlib's macros clash with Qt's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+const char kCaption[] = "KX5Browser (스캔 전용 웹브라우저)";
+const char kDemoId[] = "demo";
+const char kDemoPw[] = "drawing7";
+
+int IgnoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// What the window manager shows of the program.
+class TScreen {
+ public:
+  Display* d = nullptr;
+
+  bool Open(const QString& display) {
+    XSetErrorHandler(IgnoreErrors);
+    d = XOpenDisplay(display.toLocal8Bit().constData());
+    return d;
+  }
+  void Close() {
+    if (d) XCloseDisplay(d);
+    d = nullptr;
+  }
+  Atom A(const char* name) { return XInternAtom(d, name, False); }
+
+  QList<unsigned long> Prop(Window w, const char* name, Atom type) {
+    QList<unsigned long> out;
+    Atom actual;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, A(name), 0, 1024, False, type, &actual, &format, &n, &after,
+                           &data) == Success &&
+        data) {
+      if (format == 32)
+        for (unsigned long i = 0; i < n; ++i) out << reinterpret_cast<unsigned long*>(data)[i];
+      XFree(data);
+    }
+    return out;
+  }
+  QString Title(Window w) {
+    Atom actual;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    QString out;
+    if (XGetWindowProperty(d, w, A("_NET_WM_NAME"), 0, 4096, False, A("UTF8_STRING"), &actual,
+                           &format, &n, &after, &data) == Success &&
+        data) {
+      out = QString::fromUtf8(reinterpret_cast<char*>(data), int(n));
+      XFree(data);
+    }
+    return out;
+  }
+  bool Viewable(Window w) {
+    XSync(d, False);
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+  }
+  // The mapped window of `pid` whose title `match` accepts.
+  template <class F>
+  Window ClientOf(qint64 pid, F match) {
+    XSync(d, False);
+    for (unsigned long w : Prop(DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW)) {
+      const auto wp = Prop(w, "_NET_WM_PID", XA_CARDINAL);
+      if (!wp.isEmpty() && qint64(wp[0]) == pid && Viewable(w) && match(Title(w))) return w;
+    }
+    return 0;
+  }
+  QRect WorkArea() {
+    const auto wa = Prop(DefaultRootWindow(d), "_NET_WORKAREA", XA_CARDINAL);
+    return wa.size() >= 4 ? QRect(int(wa[0]), int(wa[1]), int(wa[2]), int(wa[3])) : QRect();
+  }
+  bool Maximised(Window w) {
+    const auto st = Prop(w, "_NET_WM_STATE", XA_ATOM);
+    return st.contains(A("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+           st.contains(A("_NET_WM_STATE_MAXIMIZED_HORZ"));
+  }
+  // The client area in root coordinates.
+  QRect ClientRect(Window w) {
+    XSync(d, False);
+    XWindowAttributes a;
+    int x = 0, y = 0;
+    Window child;
+    if (!XGetWindowAttributes(d, w, &a) ||
+        !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+      return {};
+    return QRect(x, y, a.width, a.height);
+  }
+  // The share of pixels in `r` (root coordinates) of the colour `rgb`.
+  double Share(const QRect& r, unsigned long rgb) {
+    XImage* img = XGetImage(d, DefaultRootWindow(d), r.x(), r.y(), unsigned(r.width()),
+                            unsigned(r.height()), AllPlanes, ZPixmap);
+    if (!img) return 0;
+    long n = 0;
+    for (int y = 0; y < r.height(); ++y)
+      for (int x = 0; x < r.width(); ++x) n += (XGetPixel(img, x, y) & 0xFFFFFF) == rgb;
+    XDestroyImage(img);
+    return double(n) / (double(r.width()) * r.height());
+  }
+};
+
+bool Run(const QString& program, const QStringList& args) {
+  return QProcess::execute(program, args) == 0;
+}
+bool Click(const QPoint& at) {
+  return Run("xdotool",
+             {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+bool Keys(const QStringList& keys) {
+  return Run("xdotool", QStringList{"key", "--delay", "50"} + keys);
+}
+bool Type(const QString& text) {
+  return Run("xdotool", {"type", "--delay", "50", text});
+}
+
+}  // namespace
+
+class TestCloudProgram : public QObject {
+  Q_OBJECT
+
+ private:
+  TTestServer server;
+  QTemporaryDir tmp;
+  TProgramCopy program;
+  QProcess xserver, manager;
+  TScreen x;
+
+  QString Shot(const QString& name) {
+    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return {};
+    const QString path = QDir(dir).filePath(name);
+    Run("import", {"-window", "root", path});
+    return path;
+  }
+
+  QString IniText() { return ReadAll(program.appDir + "/Default.ini"); }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(tmp.isValid());
+    QVERIFY2(!qEnvironmentVariable("VORNEX7_SCAN_HOST").isEmpty(), "needs the local cloud");
+    const QString fdFile = tmp.filePath("display");
+    xserver.start("sh", {"-c",
+                         "exec Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX "
+                         "-nolisten tcp 3>\"$0\" 2>/dev/null",
+                         fdFile});
+    QVERIFY(xserver.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(ReadAll(fdFile).endsWith('\n'), 10000);
+    const QString display = ":" + ReadAll(fdFile).trimmed();
+    qputenv("DISPLAY", display.toLocal8Bit());
+    QVERIFY(x.Open(display));
+    QProcessEnvironment me = QProcessEnvironment::systemEnvironment();
+    me.insert("XDG_CONFIG_HOME", tmp.filePath("config"));
+    manager.setProcessEnvironment(me);
+    manager.setStandardOutputFile(QProcess::nullDevice());
+    manager.setStandardErrorFile(QProcess::nullDevice());
+    manager.start("openbox", {"--sm-disable"});
+    QVERIFY2(manager.waitForStarted(), "openbox is missing: run scripts/setup.sh");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !x.Prop(DefaultRootWindow(x.d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty(), 10000);
+
+    server.Pages["/start"] = "<html><head><title>Start</title></head><body>start</body></html>";
+    QVERIFY(server.isListening());
+    QVERIFY(program.Prepare(tmp.path(), QStringLiteral(VX_PROGRAM)));
+  }
+
+  void cleanupTestCase() {
+    x.Close();
+    manager.terminate();
+    manager.waitForFinished(5000);
+    xserver.terminate();
+    xserver.waitForFinished(5000);
+  }
+
+  void openAndDownloadADemoDrawing() {
+    // The drawings of the demo account, as the store holds them.
+    TAmazonConnectionInfo conn;
+    conn.SetAccount(LName, LKey);
+    TS3Client store(&conn);
+    const std::string folder = LoginKey(kDemoId, kDemoPw) + "/";
+    const std::string opened =
+        "1\xEC\xB8\xB5 \xED\x8F\x89\xEB\xA9\xB4\xEB\x8F\x84.KX5";  // 1층 평면도
+    const std::string downloaded = "site plan A.KX5";
+    std::string object;
+    TS3Response resp;
+    QVERIFY2(store.GetObject(LBucket, folder + downloaded, object, resp),
+             "the local cloud has no demo account");
+
+    std::unique_ptr<QProcess> p = program.Start(server.Url("/start"));
+    const auto stop = qScopeGuard([&p] {
+      if (p && p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+    });
+    const qint64 pid = p->processId();
+    auto mainTitle = [](const QString& t) { return t.startsWith(QString::fromUtf8(kCaption)); };
+    Window win = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((win = x.ClientOf(pid, mainTitle)) != 0, 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(x.Title(win).contains(" - Start"), 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(x.Maximised(win) && x.ClientRect(win).width() > 1500, 10000);
+    const QRect client = x.ClientRect(win);
+    const QRect work = x.WorkArea();
+
+    // The top bar: 2 pixels of frame, the switch at (11, 7) in its 114-wide panel.
+    QVERIFY(Click({client.left() + 2 + 11 + 17, client.top() + 2 + 7 + 11}));
+    QTRY_VERIFY_WITH_TIMEOUT(!x.Title(win).contains(" - Start"), 20000);
+
+    // The drawing-file button keeps 339 pixels to the scan tool bar's right
+    // edge, which ends where the 106-wide panel of settings and exit begins.
+    const int barRight = client.left() + client.width() - 2 - 106;
+    const int buttonRight = barRight - 339;
+    QVERIFY(Click({buttonRight - 60, client.top() + 2 + 2 + 16}));
+    auto kx5Title = [](const QString& t) { return t == "KX5"; };
+    Window kx5 = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((kx5 = x.ClientOf(pid, kx5Title)) != 0, 10000);
+    // Beside its button, at the top of the work area.
+    const QRect w = x.ClientRect(kx5);
+    QCOMPARE(w.size(), QSize(290, 340));
+    QCOMPARE(w.topLeft(),
+             QPoint(CloudWindowLeft(buttonRight, 290, work.left(), work.left() + work.width()),
+                    work.top()));
+
+    // Sign in: the ID box, Tab, the password, Enter.
+    QVERIFY(Click({w.left() + 3 + 35 + 46, w.top() + 3 + 4 + 10}));
+    QVERIFY(Type(kDemoId));
+    QVERIFY(Keys({"Tab"}));
+    QVERIFY(Type(kDemoPw));
+    QVERIFY(Keys({"Return"}));
+    const QString savedId = "eWebserverUserID=" + QString::fromStdString(*Base64_Encode(kDemoId));
+    QTRY_VERIFY_WITH_TIMEOUT(IniText().contains(savedId), 20000);
+
+    // The list, sorted by character code: the first row is 1층 평면도.KX5.
+    // Rows of 18 pixels under the 20-pixel header, below the top panel and the
+    // information line.
+    const int gridTop = w.top() + 3 + 52 + 22 + 1 + 20;
+    auto row = [&](int i) { return QPoint(w.left() + 3 + 100, gridTop + 18 * i + 9); };
+    QTest::qWait(500);
+    Shot("cloud_program_kx5_window.png");
+    QVERIFY(Click(row(0)));
+    // Open, from the keyboard: Tab from the list to the open button, Space.
+    QVERIFY(Keys({"Tab", "space"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!x.Viewable(kx5), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(x.Title(win).contains(QString::fromStdString(opened)), 20000);
+    // The viewer shows the drawing: a white sheet in the grey area around it.
+    const QRect page(client.left(), client.top() + 41 + 60, client.width(),
+                     client.height() - 41 - 20 - 120);
+    QTRY_VERIFY_WITH_TIMEOUT(x.Share(page, 0xE6E6E6) > 0.03 && x.Share(page, 0xFFFFFF) > 0.15,
+                             20000);
+    Shot("cloud_program_viewer.png");
+
+    // Download another drawing: the window again, the list button signs in
+    // with the saved details, a row, the download button.
+    QFile::remove(program.appDir + "/Download/" + QString::fromStdString(downloaded));
+    QVERIFY(Click({buttonRight - 60, client.top() + 2 + 2 + 16}));
+    // Shown again (the manager may give it a new frame), at the same place.
+    QTRY_VERIFY_WITH_TIMEOUT((kx5 = x.ClientOf(pid, kx5Title)) != 0, 10000);
+    QCOMPARE(x.ClientRect(kx5), w);
+    const QDateTime before = QFileInfo(program.appDir + "/Default.ini").lastModified();
+    QTest::qWait(1100);  // a later modification time for the sign-in's save
+    QVERIFY(Click({w.left() + 3 + 135 + 32, w.top() + 3 + 4 + 22}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(program.appDir + "/Default.ini").lastModified() > before,
+                             20000);
+    QTest::qWait(300);
+    QVERIFY(Click(row(3)));  // 1층, 2층, detail.kx5, site plan A.KX5
+    QVERIFY(Click({w.left() + 3 + 141 + 70, w.top() + 340 - 3 - 15}));
+    const QString local = program.appDir + "/Download/" + QString::fromStdString(downloaded);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(local).size() == qint64(object.size()), 30000);
+    QFile f(local);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == QByteArray::fromStdString(object));
+    // The window is usable again once the download has reported.
+    QTest::qWait(4000);
+    Shot("cloud_program_downloaded.png");
+
+    // The exit button closes the program cleanly.
+    QVERIFY(Click({client.right() - 2 - 4 - 17, client.top() + 2 + 2 + 16}));
+    program.ExpectCleanEnd(*p);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCloudProgram)
+#include "cloud_program_test.moc"

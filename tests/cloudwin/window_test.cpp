@@ -1,0 +1,1014 @@
+// The three cloud windows on the real engine and the local cloud: sign-in,
+// the lists, opening a drawing in the viewer, downloads, the busy guard, the
+// delayed refresh, placement, the PDF window's flows and the memo window.
+// Questions are answered and messages read through a notice the test installs;
+// every test works in user folders of its own in the user bucket.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <deque>
+#include <mutex>
+
+#include "app/MainUtil.h"
+#include "app/SubReadbox.h"
+#include "browser/MainFormMC.h"
+#include "browser/ToggleSwitch.h"
+#include "cloud/S3Client.h"
+#include "cloudwin/DataOpenKX5.h"
+#include "cloudwin/DataOpenMemo.h"
+#include "cloudwin/DataOpenPDF.h"
+#include "platform/Ini.h"
+#include "platform/UserNotice.h"
+#include "tests/engine/EngineTestMain.h"
+#include "tests/engine/TestServer.h"
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// A drawing: an image the viewer page can show.
+const char kDrawing[] =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='300'>"
+    "<rect width='400' height='300' fill='white' stroke='black'/>"
+    "<line x1='20' y1='20' x2='380' y2='280' stroke='black'/></svg>";
+
+// Records what the user is told and answers questions from a script (No when
+// the script is empty). Jobs post from their own threads.
+class TScriptedNotice : public TUserNotice {
+ public:
+  void SetStatus(const std::string& t) override { Push(FStatus, t); }
+  void PostStatus(const std::string& t) override { Push(FStatus, t); }
+  void ShowMessage(const std::string& t) override { Push(FMessages, t); }
+  bool Confirm(const std::string& t) override {
+    Push(FQuestions, t);
+    std::lock_guard g(FLock);
+    if (FAnswers.empty()) return false;
+    const bool a = FAnswers.front();
+    FAnswers.pop_front();
+    return a;
+  }
+  void Answer(std::initializer_list<bool> answers) {
+    std::lock_guard g(FLock);
+    FAnswers.assign(answers);
+  }
+  QStringList Status() const { return Get(FStatus); }
+  QStringList Messages() const { return Get(FMessages); }
+  QStringList Questions() const { return Get(FQuestions); }
+  void Clear() {
+    std::lock_guard g(FLock);
+    FStatus.clear();
+    FMessages.clear();
+    FQuestions.clear();
+    FAnswers.clear();
+  }
+
+ private:
+  void Push(QStringList& l, const std::string& t) {
+    std::lock_guard g(FLock);
+    l << Q(t);
+  }
+  QStringList Get(const QStringList& l) const {
+    std::lock_guard g(FLock);
+    return l;
+  }
+  mutable std::mutex FLock;
+  QStringList FStatus, FMessages, FQuestions;
+  std::deque<bool> FAnswers;
+};
+
+// The user bucket, reached with the program's key pair.
+class TStore {
+ public:
+  TStore() {
+    FConn.SetAccount(LName, LKey);
+    FClient = std::make_unique<TS3Client>(&FConn);
+  }
+  bool Put(const std::string& key, const std::string& body) {
+    TS3Response r;
+    return FClient->PutObject(LBucket, key, body, r);
+  }
+  std::string Get(const std::string& key) {
+    std::string body;
+    TS3Response r;
+    return FClient->GetObject(LBucket, key, body, r) ? body : std::string("(missing)");
+  }
+  bool Delete(const std::string& key) {
+    TS3Response r;
+    return FClient->DeleteObject(LBucket, key, r);
+  }
+  void DeleteFolder(const std::string& prefix) {
+    TS3ListResult l;
+    TS3Response r;
+    if (FClient->ListObjects(LBucket, prefix, "", l, r))
+      for (const auto& o : l.Objects) Delete(o.Key);
+  }
+
+ private:
+  TAmazonConnectionInfo FConn;
+  std::unique_ptr<TS3Client> FClient;
+};
+
+std::string ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(missing)");
+}
+
+void WriteFile(const QString& path, const std::string& data) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(data.data(), qint64(data.size()));
+}
+
+// Rows of a grid below its header, as texts.
+QList<QStringList> GridTexts(const QTableWidget* g) {
+  QList<QStringList> rows;
+  for (int r = 0; r < g->rowCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < g->columnCount(); ++c) row << (g->item(r, c) ? g->item(r, c)->text() : "");
+    rows << row;
+  }
+  return rows;
+}
+
+QStringList Headers(const QTableWidget* g) {
+  QStringList h;
+  for (int c = 0; c < g->columnCount(); ++c) h << g->horizontalHeaderItem(c)->text();
+  return h;
+}
+
+// The immutable flag, which even root cannot get round when deleting.
+bool SetImmutable(const QString& path, bool on) {
+  const int fd = open(path.toLocal8Bit().constData(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (ok) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+class TestCloudWindows : public QObject {
+  Q_OBJECT
+
+ private:
+  TTestServer server;
+  QTemporaryDir dir;
+  TMainForm* form = nullptr;
+  TScriptedNotice notice;
+  TUserNotice* formNotice = nullptr;
+  TStore store;
+  std::string run = "cw" + std::to_string(getpid());
+  std::vector<std::string> folders;  // removed at the end
+  QString opened;                    // what the stand-in for the desktop's opener records
+
+  // A user of this run: ID run + tag, its folder holding `files` (name, content).
+  std::string Seed(const std::string& id, const std::string& pw,
+                   const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::string folder = LoginKey(id, pw) + "/";
+    folders.push_back(folder);
+    for (const auto& [name, body] : files)
+      if (!store.Put(folder + name, body))
+        qWarning("cannot seed %s%s", folder.c_str(), name.c_str());
+    return folder;
+  }
+
+  QString Download(const std::string& name) const { return Q(Download_Dir + "/" + name); }
+
+  void Show(QToolButton* button, TCloudWindow* w) {
+    button->setEnabled(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(w->isVisible());
+  }
+  void Reshow(QToolButton* button, TCloudWindow* w) {
+    if (w->isVisible()) w->close();
+    Show(button, w);
+  }
+
+  // Types the details into the drawing-file window and signs in.
+  void SignInKX5(const QString& id, const QString& pw) {
+    Reshow(form->btn7KX3FileKX5, frmDataOpenKX5);
+    for (auto [box, text] : {std::pair{frmDataOpenKX5->eWebserverUserID, id},
+                             std::pair{frmDataOpenKX5->eWebserverUserPW, pw}}) {
+      box->clear();
+      // Typed key by key; characters without a key of their own arrive as text.
+      for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    QTest::mouseClick(frmDataOpenKX5->btnWebserverLogin, Qt::LeftButton);
+  }
+  // Signs in with saved details through the list button of the PDF or memo window.
+  void SignInSaved(QToolButton* button, TCloudWindow* w, const std::string& id,
+                   const std::string& pw) {
+    QVERIFY(StoreSignInDetails(id, pw));
+    Reshow(button, w);
+    QTest::mouseClick(w->btnWebserverLogin, Qt::LeftButton);
+    QVERIFY(w->StringGridCloud->isEnabled());
+  }
+
+  // Clicks row `row` of a grid as a user does; the window's click handler runs.
+  void ClickRow(QTableWidget* g, int row) {
+    const QRect cell = g->visualRect(g->model()->index(row, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::qWait(50);
+  }
+  int RowOf(QTableWidget* g, const QString& name) {
+    for (int r = 0; r < g->rowCount(); ++r)
+      if (g->item(r, 1) && g->item(r, 1)->text() == name) return r;
+    return -1;
+  }
+  void Select(QTableWidget* g, const QString& name) {
+    const int row = RowOf(g, name);
+    QStringList names;
+    for (const QStringList& r : GridTexts(g)) names << r.value(1);
+    QVERIFY2(row >= 0, qPrintable(name + " not in " + names.join('|')));
+    ClickRow(g, row);
+    QCOMPARE(g->currentRow(), row);
+  }
+
+  QWebEngineView* View() const {
+    return form->Chromium1->BrowserView(form->Chromium1->BrowserId());
+  }
+  QVariant Js(const QString& script) {
+    QVariant v;
+    bool done = false;
+    View()->page()->runJavaScript(script, [&](const QVariant& r) {
+      v = r;
+      done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000)) return QStringLiteral("(no answer)");
+    return v;
+  }
+  bool WaitLoaded() {
+    return QTest::qWaitFor(
+        [&] {
+          return !form->Chromium1->IsLoading() &&
+                 Js("document.readyState").toString() == QStringLiteral("complete");
+        },
+        20000);
+  }
+
+  void Screenshot(const QString& name) {
+    QTest::qWait(400);
+    const QString d = qEnvironmentVariable("VX_SCREENSHOT_DIR", QDir::currentPath());
+    const QString path = QDir(d).filePath(name);
+    QVERIFY2(QGuiApplication::primaryScreen()->grabWindow(0).save(path), qPrintable(path));
+    qInfo("screenshot %s", qPrintable(path));
+  }
+
+  bool Idle() const {
+    return TCloudTransferManager::Instance().Size() == 0 && !form->DelayedRefreshPending();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir.isValid());
+    QVERIFY2(!qEnvironmentVariable("VORNEX7_SCAN_HOST").isEmpty(), "needs the local cloud");
+    server.Pages["/start"] = "<html><head><title>Start</title></head><body>start</body></html>";
+    qputenv("VORNEX7_START_URL", server.Url("/start").toUtf8());
+
+    // A stand-in for the desktop's opener: it records the file it was given.
+    QDir(dir.path()).mkpath("bin");
+    opened = dir.filePath("opened.txt");
+    const QString opener = dir.filePath("bin/xdg-open");
+    WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened.toStdString() + "'\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", (dir.filePath("bin") + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
+
+    form = new TMainForm();
+    // The program's folders in a folder of this test, on a path longer than 255
+    // characters with Korean in it.
+    MainDir =
+        dir.filePath(QStringLiteral("프로그램 폴더 ") + QString(230, 'p') + "/app").toStdString() +
+        "/";
+    Download_Dir = MainDir + "Download";
+    QVERIFY(QDir().mkpath(Q(Download_Dir)));
+    QVERIFY(Q(Download_Dir).size() > 255);
+    formNotice = SetUserNotice(&notice);
+
+    form->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QTRY_VERIFY_WITH_TIMEOUT(form->pnNavControl->isEnabled(), 20000);
+    QTest::mouseClick(form->tgsHttpType, Qt::LeftButton);  // scan mode
+    QVERIFY(form->pnHttp7KX3->isVisible());
+    QVERIFY(WaitLoaded());
+  }
+
+  void init() { notice.Clear(); }
+
+  void cleanupTestCase() {
+    for (const auto& f : folders) store.DeleteFolder(f);
+    if (form) {
+      bool closed = false;
+      connect(form, &TMainForm::Closed, this, [&] { closed = true; });
+      form->close();
+      QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
+      delete form;
+      form = nullptr;
+    }
+    SetUserNotice(nullptr);
+  }
+
+  // What each outcome shows, saves, and leaves in the boxes of the three windows.
+  void signInOutcomes() {
+    const std::string id = run + "s", pw = "pw1";
+    Seed(id, pw, {{"a.KX5", "drawing"}});
+    Seed(run + ".paused", "1234", {{"b.KX5", "drawing"}});
+    const std::string wide = "\xEA\xB9\x80" + run;  // 김...: beyond the settings file's encoding
+    Seed(wide, pw, {{"c.KX5", "drawing"}});
+    QFile::remove(Q(DefaultIniPath()));
+
+    // Nothing saved yet: the PDF and memo windows' list buttons find empty boxes.
+    for (auto [button, w] :
+         {std::pair<QToolButton*, TCloudWindow*>{form->btn7KX3FilePDF, frmDataOpenPDF},
+          {form->btn7KX3FileMemo, frmDataOpenMemo}}) {
+      notice.Clear();
+      Reshow(button, w);
+      QTest::mouseClick(w->btnWebserverLogin, Qt::LeftButton);
+      QCOMPARE(notice.Messages(), QStringList{"사용자 ID/PW를 입력안했읍니다"});
+      QVERIFY(w->btnWebserverLogin->isEnabled());
+      QVERIFY(!w->StringGridCloud->isEnabled());
+    }
+
+    const QString first = "자주 열람 파일 다운로드 후 로컬열기 하세요";
+    struct Case {
+      const char* name;
+      QString id, pw;
+      QStringList messages;
+      QString label;        // the information line afterwards
+      QString boxId;        // the boxes afterwards (trimmed)
+      std::string savedId;  // the settings file afterwards ("" = no file)
+      std::string savedPw;
+      bool gridEnabled;
+      QString caption;
+      std::string place;  // the populator's place afterwards
+    };
+    const QString sid = Q(id);
+    const Case cases[] = {
+        {"blanks",
+         "   ",
+         "x",
+         {"사용자 ID/PW를 입력안했읍니다"},
+         first,
+         "",
+         "",
+         "",
+         false,
+         "로그인",
+         "none"},
+        {"wrong",
+         sid,
+         "nope",
+         {"ID 혹은 PW가 틀림"},
+         "ID 혹은 PW가 틀림",
+         sid,
+         id,
+         "nope",
+         true,
+         "로그인",
+         "top"},
+        {"suspended",
+         Q(run + ".paused"),
+         "1234",
+         {"사용이 중지되었습니다, 문의바랍니다"},
+         "사용이 중지되었습니다, 문의바랍니다",
+         Q(run + ".paused"),
+         id,
+         "nope",
+         false,
+         "로그인",
+         "top"},
+        {"right, with blanks",
+         "  " + sid + " ",
+         " pw1\t",
+         {},
+         "클라우드 사용량 : 0mb",
+         sid,
+         id,
+         pw,
+         true,
+         "OK",
+         LoginKey(id, pw) + "/"},
+        {"not encodable",
+         Q(wide),
+         Q(pw),
+         {"ID 혹은 PW에 저장할 수 없는 문자가 있어 로그인 정보를 저장하지 않았습니다"},
+         "클라우드 사용량 : 0mb",
+         Q(wide),
+         id,
+         pw,
+         true,
+         "OK",
+         LoginKey(wide, pw) + "/"},
+    };
+    for (const Case& c : cases) {
+      notice.Clear();
+      SignInKX5(c.id, c.pw);
+      QVERIFY2(frmDataOpenKX5->btnWebserverLogin->isEnabled(), c.name);
+      QCOMPARE(notice.Messages(), c.messages);
+      QCOMPARE(frmDataOpenKX5->lbWebOpenFile->text(), c.label);
+      QCOMPARE(frmDataOpenKX5->eWebserverUserID->text(), c.boxId);
+      QCOMPARE(Q(IniReadString(DefaultIniPath(), "LOGIN", "eWebserverUserID")),
+               c.savedId.empty() ? QString() : Q(*Base64_Encode(c.savedId)));
+      QCOMPARE(Q(IniReadString(DefaultIniPath(), "LOGIN", "eWebserverUserPW")),
+               c.savedPw.empty() ? QString() : Q(*Base64_Encode(c.savedPw)));
+      QCOMPARE(frmDataOpenKX5->StringGridCloud->isEnabled(), c.gridEnabled);
+      QCOMPARE(frmDataOpenKX5->btnWebserverLogin->text(), c.caption);
+      const std::string place =
+          !FPopulator ? "none" : (FPopulator->GetPath().empty() ? "top" : FPopulator->GetPath());
+      QCOMPARE(Q(place), Q(c.place));
+      if (c.gridEnabled) QVERIFY(notice.Status().contains("Login 조회 완료"));
+      // Holding the details, the settings file is its owner's alone.
+      if (!c.savedId.empty())
+        QCOMPARE(QFileInfo(Q(DefaultIniPath())).permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+    }
+    Screenshot("cloudwin_kx5_signed_in.png");
+
+    // A store out of reach: its error is shown and the sign-in ends there, with
+    // nothing saved and the list not enabled.
+    const std::string endpoint = form->AmazonConnectionInfo1.StorageEndpoint;
+    form->AmazonConnectionInfo1.StorageEndpoint = "127.0.0.1:1";
+    notice.Clear();
+    SignInKX5(Q(run + "x"), "pw");
+    form->AmazonConnectionInfo1.StorageEndpoint = endpoint;
+    QCOMPARE(notice.Messages().size(), 1);
+    QVERIFY2(notice.Messages()[0].startsWith("연결 오류"), qPrintable(notice.Messages()[0]));
+    QVERIFY(!frmDataOpenKX5->StringGridCloud->isEnabled());
+    QVERIFY(frmDataOpenKX5->btnWebserverLogin->isEnabled());
+    QCOMPARE(Q(Base64_Decode(IniReadString(DefaultIniPath(), "LOGIN", "eWebserverUserID"))), sid);
+
+    // The next showing of each window puts the last saved details into its boxes.
+    for (auto [button, w] :
+         {std::pair<QToolButton*, TCloudWindow*>{form->btn7KX3FileKX5, frmDataOpenKX5},
+          {form->btn7KX3FilePDF, frmDataOpenPDF},
+          {form->btn7KX3FileMemo, frmDataOpenMemo}}) {
+      Reshow(button, w);
+      QCOMPARE(w->eWebserverUserID->text(), sid);
+      QCOMPARE(w->eWebserverUserPW->text(), QString("pw1"));
+      QVERIFY(!w->StringGridCloud->isEnabled());  // listed again only after a sign-in
+      QCOMPARE(GridTexts(w->StringGridCloud).size(), 1);
+    }
+    // The memo window signs in with them, into the same folder.
+    notice.Clear();
+    QTest::mouseClick(frmDataOpenMemo->btnWebserverLogin, Qt::LeftButton);
+    QCOMPARE(notice.Messages(), QStringList());
+    QVERIFY(notice.Status().contains("메모 리스트 조회중..."));
+    QVERIFY(notice.Status().contains("메모 리스트 가져오기"));
+    QCOMPARE(Q(FPopulator->GetPath()), Q(LoginKey(id, pw) + "/"));
+    frmDataOpenMemo->close();
+  }
+
+  // The list and its grid: extension in either case, order by character code,
+  // a bare extension, decimal megabytes, the usage line, a folder with no drawing.
+  void listAndGrid() {
+    using Rows = QList<QStringList>;
+    struct Case {
+      const char* tag;
+      std::vector<std::pair<std::string, std::string>> files;
+      Rows rows;
+      QString usage;
+    };
+    const Case cases[] = {
+        {"sizes",
+         {{"b.KX5", std::string(1500000, 'b')},
+          {"A.kx5", std::string(240000, 'a')},
+          {"x.PDF", "pdf"}},
+         {{"1", "A.kx5", "0.2"}, {"2", "b.KX5", "1.5"}},
+         "클라우드 사용량 : 1.7mb"},
+        {"order",
+         {{"plan.kx5", "1"},
+          {"PLAN.KX5", "2"},
+          {"a.KX5", "3"},
+          {"B.KX5", "4"},
+          {".KX5", "5"},
+          {"memo.MMO", "6"},
+          {"sub/x.KX5", "7"}},
+         {{"1", ".KX5", "0"},
+          {"2", "B.KX5", "0"},
+          {"3", "PLAN.KX5", "0"},
+          {"4", "a.KX5", "0"},
+          {"5", "plan.kx5", "0"}},
+         "클라우드 사용량 : 0mb"},
+        {"no drawing",
+         {{"only.PDF", "x"}, {"sub/x.KX5", "y"}},
+         {{"", "", ""}},
+         "클라우드 사용량 : 0mb"},
+    };
+    for (const Case& c : cases) {
+      const std::string id = run + "l" + std::to_string(&c - cases);
+      Seed(id, "pw", c.files);
+      notice.Clear();
+      SignInKX5(Q(id), "pw");
+      QCOMPARE(notice.Messages(), QStringList());
+      QTableWidget* g = frmDataOpenKX5->StringGridCloud;
+      QCOMPARE(Headers(g), (QStringList{"#", "파일명", "mb"}));
+      QCOMPARE(GridTexts(g), c.rows);
+      QCOMPARE(frmDataOpenKX5->lbWebOpenFile->text(), c.usage);
+      QCOMPARE(g->columnWidth(1), 181);
+      if (c.rows.size() == 1 && c.rows[0][0].isEmpty()) {
+        // The blank row is selected; a click on it enables nothing.
+        QCOMPARE(g->currentRow(), 0);
+        ClickRow(g, 0);
+        QVERIFY(!frmDataOpenKX5->btnWebOpen->isEnabled());
+        QVERIFY(!frmDataOpenKX5->btnWebDownload->isEnabled());
+      } else {
+        ClickRow(g, 1);
+        QCOMPARE(frmDataOpenKX5->lbWebOpenFile->text(), c.rows[1][1]);
+        QVERIFY(frmDataOpenKX5->btnWebOpen->isEnabled());
+        QVERIFY(frmDataOpenKX5->btnWebDownload->isEnabled());
+        // The keyboard moves the selection the same way.
+        QTest::keyClick(g, Qt::Key_Up);
+        QTRY_COMPARE(frmDataOpenKX5->lbWebOpenFile->text(), c.rows[0][1]);
+      }
+    }
+  }
+
+  void openDrawing() {
+    const std::string id = run + "d";
+    const std::string drawing =
+        "1\xEC\xB8\xB5 \xED\x8F\x89\xEB\xA9\xB4\xEB\x8F\x84.KX5";  // 1층 평면도
+    Seed(id, "pw", {{drawing, kDrawing}, {"site plan A.KX5", kDrawing}});
+    SignInKX5(Q(id), "pw");
+    form->btn7KX3FilePDF->setEnabled(false);
+    form->btn7KX3FileMemo->setEnabled(false);
+    Select(frmDataOpenKX5->StringGridCloud, Q(drawing));
+    QTest::mouseClick(frmDataOpenKX5->btnWebOpen, Qt::LeftButton);
+
+    QVERIFY(!frmDataOpenKX5->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->DocumentURL().contains("/kx5.html?"), 20000);
+    QVERIFY(form->btn7KX3FilePDF->isEnabled());
+    QVERIFY(form->btn7KX3FileMemo->isEnabled());
+    QVERIFY(form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
+    QVERIFY(!frmDataOpenKX5->bLoading);
+    QVERIFY(WaitLoaded());
+    const QUrl url(form->Chromium1->DocumentURL());
+    QCOMPARE(url.scheme(), QString("https"));
+    QCOMPARE(url.authority(), qEnvironmentVariable("VORNEX7_SCAN_HOST"));
+    QCOMPARE(url.path(), QString("/7kx3-scan-kestrelmoor-browser/kx5.html"));
+    // The query as built, unencoded: the user folder, "=", the file name.
+    QCOMPARE(url.query(QUrl::FullyDecoded), Q(LoginKey(id, "pw") + "=" + drawing));
+    // The viewer took the drawing from it and shows it.
+    QCOMPARE(Js("document.getElementById('userFolder').textContent").toString(),
+             Q(LoginKey(id, "pw")));
+    QCOMPARE(Js("document.getElementById('fileName').textContent").toString(), Q(drawing));
+    QTRY_COMPARE_WITH_TIMEOUT(Js("document.body.dataset.state").toString(), QString("shown"),
+                              20000);
+    QCOMPARE(Js("document.getElementById('drawing').naturalWidth").toInt(), 400);
+    Screenshot("cloudwin_viewer.png");
+  }
+
+  // Download: a local copy answered No and Yes, a failed job, the busy guard.
+  void download() {
+    const std::string id = run + "w";
+    const std::string folder = Seed(id, "pw",
+                                    {{"site plan A.KX5", "the drawing"},
+                                     {"gone.KX5", "soon gone"},
+                                     {"gone2.KX5", "soon gone"},
+                                     {"other.KX5", "other"}});
+    SignInKX5(Q(id), "pw");
+    TfrmDataOpenKX5* w = frmDataOpenKX5;
+    const QString local = Download("site plan A.KX5");
+    WriteFile(local, "old copy");
+
+    // No: nothing happens, and everything is back to idle.
+    Select(w->StringGridCloud, "site plan A.KX5");
+    notice.Answer({false});
+    QTest::mouseClick(w->btnWebDownload, Qt::LeftButton);
+    QCOMPARE(notice.Questions(),
+             QStringList{"로컬 [" + local + "] 파일이 있음\n다운로드 하겠습니까?"});
+    QCOMPARE(ReadFile(local), std::string("old copy"));
+    QCOMPARE(TCloudTransferManager::Instance().Size(), 0);
+    QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
+
+    // Yes: the object replaces the copy, and the toast names the file.
+    notice.Clear();
+    notice.Answer({true});
+    Select(w->StringGridCloud, "site plan A.KX5");
+    bool busyShown = false, mainDisabled = false;
+    QTimer::singleShot(300, this, [&] {
+      busyShown = frmSubReadBox && frmSubReadBox->isVisible() &&
+                  frmSubReadBox->think_msg->text() == "Download...";
+      mainDisabled = !form->tgsHttpType->isEnabled() && !form->btn7KX3Home->isEnabled();
+    });
+    QTest::mouseClick(w->btnWebDownload, Qt::LeftButton);
+    QVERIFY(busyShown);
+    QVERIFY(mainDisabled);
+    QVERIFY(!frmSubReadBox->isVisible());
+    QCOMPARE(ReadFile(local), std::string("the drawing"));
+    QCOMPARE(notice.Messages(), QStringList());
+    QVERIFY2(notice.Status().contains("다운로드: " + local + ", [내 컴퓨터에서 열기]로 읽으세요"),
+             qPrintable(notice.Status().join('|')));
+    QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled());
+
+    // The object has gone since the listing: the job's message, no toast, the
+    // old copy as it was; without a copy, no file at all.
+    for (bool withCopy : {true, false}) {
+      notice.Clear();
+      const std::string name = withCopy ? "gone.KX5" : "gone2.KX5";
+      const QString gone = Download(name);
+      QFile::remove(gone);
+      if (withCopy) WriteFile(gone, "kept copy");
+      notice.Answer({true});
+      QTRY_VERIFY_WITH_TIMEOUT(Idle(), 10000);
+      Select(w->StringGridCloud, Q(name));
+      QVERIFY(store.Delete(folder + name));
+      QTest::mouseClick(w->btnWebDownload, Qt::LeftButton);
+      QCOMPARE(notice.Messages().size(), 1);
+      QVERIFY2(
+          notice.Messages()[0].contains("NoSuchKey") || notice.Messages()[0].contains("Not Found"),
+          qPrintable(notice.Messages()[0]));
+      for (const QString& s : notice.Status()) QVERIFY2(!s.startsWith("다운로드: "), qPrintable(s));
+      QCOMPARE(ReadFile(gone), std::string(withCopy ? "kept copy" : "(missing)"));
+      QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled());
+    }
+
+    // While a download waits, the grid still lets the buttons come back, and
+    // their guard refuses; the download's busy flag and the main window's
+    // buttons stay as the download set them, and it completes and reports.
+    notice.Clear();
+    QFile::remove(Download("other.KX5"));
+    Select(w->StringGridCloud, "other.KX5");
+    bool stillBusy = false;
+    QTimer::singleShot(500, this, [&] {
+      ClickRow(w->StringGridCloud, RowOf(w->StringGridCloud, "other.KX5"));
+      QTest::mouseClick(w->btnWebOpen, Qt::LeftButton);
+      stillBusy = w->bLoading && !form->tgsHttpType->isEnabled();
+    });
+    QTest::mouseClick(w->btnWebDownload, Qt::LeftButton);
+    QCOMPARE(notice.Messages(), QStringList{"업로드 혹은 다운로드중... 잠시만 기다리세요"});
+    QVERIFY(stillBusy);
+    QCOMPARE(ReadFile(Download("other.KX5")), std::string("other"));
+    QVERIFY(notice.Status().contains("다운로드: " + Download("other.KX5") +
+                                     ", [내 컴퓨터에서 열기]로 읽으세요"));
+    QVERIFY(w->isVisible());  // the refused open did not close it
+  }
+
+  // Several jobs ending within a second refresh the visible window once.
+  void oneRefreshAfterSeveralJobs() {
+    const std::string id = run + "r";
+    Seed(id, "pw", {{"r1.KX5", "1"}, {"r2.KX5", "2"}, {"r3.KX5", "3"}});
+    SignInKX5(Q(id), "pw");
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(), 10000);
+    QSignalSpy refreshed(frmDataOpenKX5, &TCloudWindow::CloudRefreshed);
+    const QString target = dir.filePath("jobs");
+    for (const char* name : {"r1.KX5", "r2.KX5", "r3.KX5"})
+      QVERIFY(
+          FPopulator->DownloadFile(*frmDataOpenKX5->FCloudFiles->Find(name), target.toStdString()));
+    QTRY_VERIFY_WITH_TIMEOUT(TCloudTransferManager::Instance().Size() == 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->DelayedRefreshPending(), 10000);
+    QTest::qWait(200);
+    QCOMPARE(refreshed.count(), 1);
+    QCOMPARE(GridTexts(frmDataOpenKX5->StringGridCloud).size(), 3);
+    QCOMPARE(QDir(target).entryList(QDir::Files).size(), 3);
+  }
+
+  // The cloud buttons keep their distance from the tool bar's right edge; each
+  // window appears at its button's right edge at the top of the work area, one
+  // at a time.
+  void placementInTheMaximisedWindow() {
+    QVERIFY(form->isMaximized());
+    struct {
+      QToolButton* button;
+      TCloudWindow* window;
+      int distance;  // from the bar's right edge, as designed
+    } cases[] = {{form->btn7KX3FileKX5, frmDataOpenKX5, 339},
+                 {form->btn7KX3FilePDF, frmDataOpenPDF, 210},
+                 {form->btn7KX3FileMemo, frmDataOpenMemo, 81}};
+    for (int pass = 0; pass < 2; ++pass) {
+      for (auto& c : cases) {
+        QCOMPARE(form->pnHttp7KX3->width() - (c.button->x() + c.button->width()), c.distance);
+        Show(c.button, c.window);
+        for (auto& other : cases) QCOMPARE(other.window->isVisible(), other.window == c.window);
+        const QRect area = c.button->screen()->availableGeometry();
+        const int right = c.button->mapToGlobal(QPoint(c.button->width(), 0)).x();
+        QTRY_COMPARE(c.window->frameGeometry().topLeft(),
+                     QPoint(CloudWindowLeft(right, c.window->frameGeometry().width(), area.left(),
+                                            area.left() + area.width()),
+                            area.top()));
+        QVERIFY(c.window->frameGeometry().right() <= area.right());
+        // Its button again changes nothing.
+        const QPoint at = c.window->pos();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        QCOMPARE(c.window->pos(), at);
+        QVERIFY(c.window->isVisible());
+      }
+      // A narrower window: the buttons move with the right edge.
+      cases[2].window->close();
+      if (pass == 0) {
+        form->showNormal();
+        form->resize(1000, 600);
+        QTRY_VERIFY(!form->isMaximized());
+        QTRY_COMPARE(form->width(), 1000);
+      }
+    }
+    form->showMaximized();
+    QTRY_VERIFY(form->isMaximized());
+  }
+
+  // Every control has a name for assistive tools, and Tab walks the windows'
+  // controls in their order (the PDF window's upload and emptying buttons are
+  // left out of it and have keys of their own).
+  void controlsHaveNamesAndTabOrder() {
+    struct {
+      QToolButton* button;
+      TCloudWindow* window;
+      QList<QWidget*> order;
+    } cases[] = {
+        {form->btn7KX3FileKX5,
+         frmDataOpenKX5,
+         {frmDataOpenKX5->eWebserverUserID, frmDataOpenKX5->eWebserverUserPW,
+          frmDataOpenKX5->btnWebserverLogin, frmDataOpenKX5->btnExit,
+          frmDataOpenKX5->StringGridCloud, frmDataOpenKX5->btnWebOpen,
+          frmDataOpenKX5->btnWebDownload}},
+        {form->btn7KX3FilePDF,
+         frmDataOpenPDF,
+         {frmDataOpenPDF->btnWebserverLogin, frmDataOpenPDF->btnWebExit,
+          frmDataOpenPDF->StringGridCloud, frmDataOpenPDF->btnDownload,
+          frmDataOpenPDF->btnFileDelete, frmDataOpenPDF->StringGridLocal,
+          frmDataOpenPDF->btnOpenPDF}},
+        {form->btn7KX3FileMemo,
+         frmDataOpenMemo,
+         {frmDataOpenMemo->btnWebserverLogin, frmDataOpenMemo->btnExit,
+          frmDataOpenMemo->StringGridCloud, frmDataOpenMemo->btnWebOpen,
+          frmDataOpenMemo->btnWebDelete}},
+    };
+    for (auto& c : cases) {
+      Reshow(c.button, c.window);
+      for (QWidget* control : c.window->findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->focusPolicy() == Qt::NoFocus) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+        QVERIFY2(a && !a->text(QAccessible::Name).trimmed().isEmpty(),
+                 control->metaObject()->className());
+      }
+      for (QWidget* control : c.order) control->setEnabled(true);
+      c.window->activateWindow();
+      QTRY_COMPARE(QApplication::activeWindow(), c.window);
+      c.order.first()->setFocus();
+      for (int i = 0; i <= c.order.size(); ++i) {
+        QTRY_COMPARE(QApplication::focusWidget(), c.order[i % c.order.size()]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      }
+      c.window->close();
+    }
+    QCOMPARE(frmDataOpenPDF->btnUpload->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+    QCOMPARE(QAccessible::queryAccessibleInterface(frmDataOpenPDF->btnRecyclePDF)
+                 ->text(QAccessible::Name),
+             QString("로컬 Download 폴더 PDF 파일 비우기"));
+  }
+
+  void pdfWindowFlows() {
+    const std::string id = run + "p";
+    const std::string folder =
+        Seed(id, "pw",
+             {{"cloud1.PDF", "cloud one"}, {"same.pdf", "cloud same"}, {"drawing.KX5", "drawing"}});
+    for (auto [name, body] :
+         {std::pair{"local1.pdf", "local one"}, std::pair{"same.pdf", "local same"},
+          std::pair{"B.PDF", "bee"}, std::pair{"CLOUD1.pdf", "upper"}})
+      WriteFile(Download(name), body);
+    WriteFile(Download("keep.KX5"), "not a pdf");
+    TfrmDataOpenPDF* w = frmDataOpenPDF;
+    SignInSaved(form->btn7KX3FilePDF, w, id, "pw");
+    QVERIFY(w->StringGridLocal->isEnabled() && w->btnRecyclePDF->isEnabled());
+    QCOMPARE(Q(w->FLocalPath), Q(Download_Dir + "/"));  // whole, in Unicode
+    QCOMPARE(Headers(w->StringGridCloud), (QStringList{"순번", "파일명"}));
+    QCOMPARE(GridTexts(w->StringGridCloud),
+             (QList<QStringList>{{"1", "cloud1.PDF"}, {"2", "same.pdf"}}));
+    auto localNames = [&] {
+      QStringList names;
+      for (const QStringList& r : GridTexts(w->StringGridLocal)) names << r[1];
+      return names;
+    };
+    QCOMPARE(localNames(), (QStringList{"B.PDF", "CLOUD1.pdf", "local1.pdf", "same.pdf"}));
+    QVERIFY(notice.Status().contains("PDF 리스트 가져오기"));
+    Screenshot("cloudwin_pdf.png");
+
+    // Each flow: the list and name it starts from, the button, the answers, and
+    // what the user is asked and told.
+    struct Flow {
+      const char* tag;
+      bool cloudList;
+      QString name;
+      QToolButton* button;
+      std::initializer_list<bool> answers;
+      QStringList questions;
+      QStringList messages;
+      QString toast;  // "" for none
+    };
+    const QString dl = Download("cloud1.PDF");
+    const Flow flows[] = {
+        {"download", true, "cloud1.PDF", w->btnDownload, {}, {}, {}, dl + " 다운로드"},
+        {"upload, new name",
+         false,
+         "local1.pdf",
+         w->btnUpload,
+         {},
+         {},
+         {},
+         "local1.pdf 업로드 완료"},
+        {"upload, name differs in case",
+         false,
+         "CLOUD1.pdf",
+         w->btnUpload,
+         {},
+         {},
+         {},
+         "CLOUD1.pdf 업로드 완료"},
+        {"upload over a cloud file, No",
+         false,
+         "same.pdf",
+         w->btnUpload,
+         {false},
+         {"클라우드에 이미 파일이 있음\n업로드 하겠습니까?"},
+         {},
+         ""},
+        {"upload over a cloud file, Yes",
+         false,
+         "same.pdf",
+         w->btnUpload,
+         {true},
+         {"클라우드에 이미 파일이 있음\n업로드 하겠습니까?"},
+         {},
+         "same.pdf 업로드 완료"},
+        {"delete",
+         true,
+         "cloud1.PDF",
+         nullptr /* Escape */,
+         {true},
+         {"cloud1.PDF 삭제 하겠습니까?"},
+         {},
+         "cloud1.PDF 삭제됨"},
+        {"open", false, "local1.pdf", w->btnOpenPDF, {}, {}, {}, ""},
+    };
+    for (const Flow& f : flows) {
+      notice.Clear();
+      notice.Answer(f.answers);
+      QTRY_VERIFY_WITH_TIMEOUT(Idle(), 10000);
+      QTableWidget* g = f.cloudList ? w->StringGridCloud : w->StringGridLocal;
+      Select(g, f.name);
+      if (f.button) {
+        QVERIFY2(f.button->isEnabled(), f.tag);
+        QTest::mouseClick(f.button, Qt::LeftButton);
+      } else {
+        QTest::keyClick(w, Qt::Key_Escape);  // the delete button is the cancel button
+      }
+      QCOMPARE(notice.Questions(), f.questions);
+      QCOMPARE(notice.Messages(), f.messages);
+      if (!f.toast.isEmpty()) QVERIFY2(notice.Status().contains(f.toast), f.tag);
+      for (const QString& s : notice.Status())
+        QVERIFY2(!s.endsWith("업로드 완료") || !f.toast.isEmpty(), f.tag);
+    }
+    QCOMPARE(ReadFile(dl), std::string("cloud one"));
+    QCOMPARE(store.Get(folder + "local1.pdf"), std::string("local one"));
+    QCOMPARE(store.Get(folder + "CLOUD1.pdf"), std::string("upper"));
+    QCOMPARE(store.Get(folder + "same.pdf"), std::string("local same"));  // after the Yes
+    QCOMPARE(store.Get(folder + "cloud1.PDF"), std::string("(missing)"));
+    QTRY_COMPARE(Q(ReadFile(opened)), Download("local1.pdf") + "\n");
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(), 10000);
+    QCOMPARE(GridTexts(w->StringGridCloud),
+             (QList<QStringList>{{"1", "CLOUD1.pdf"}, {"2", "local1.pdf"}, {"3", "same.pdf"}}));
+
+    // A failed download: the job's message, no toast, the local copy kept.
+    notice.Clear();
+    QVERIFY(store.Delete(folder + "same.pdf"));
+    notice.Answer({true});
+    Select(w->StringGridCloud, "same.pdf");
+    QTest::mouseClick(w->btnDownload, Qt::LeftButton);
+    QCOMPARE(notice.Messages().size(), 1);
+    QVERIFY(notice.Messages()[0].contains("NoSuchKey") ||
+            notice.Messages()[0].contains("Not Found"));
+    for (const QString& s : notice.Status()) QVERIFY(!s.endsWith(" 다운로드"));
+    QCOMPARE(ReadFile(Download("same.pdf")), std::string("local same"));
+
+    // Emptying the folder: every PDF file goes, other files stay; one that
+    // cannot be deleted is named instead of "all deleted".
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(), 10000);
+    const bool locked = SetImmutable(Download("B.PDF"), true);
+    const auto unlock = qScopeGuard([&] { SetImmutable(Download("B.PDF"), false); });
+    notice.Clear();
+    notice.Answer({true});
+    QTest::mouseClick(w->btnRecyclePDF, Qt::LeftButton);
+    QCOMPARE(notice.Questions(), QStringList{"전체 삭제 하겠습니까?"});
+    QVERIFY(QFile::exists(Download("keep.KX5")));
+    if (!locked) {
+      QCOMPARE(localNames(), QStringList{""});
+      QSKIP("this file system or user cannot make a file undeletable");
+    }
+    QCOMPARE(notice.Messages(), QStringList{"삭제하지 못한 PDF 파일이 있습니다 (1개)\nB.PDF"});
+    QVERIFY(!notice.Status().contains("Download 폴더의 PDF 모두 삭제됨"));
+    QCOMPARE(localNames(), QStringList{"B.PDF"});
+    SetImmutable(Download("B.PDF"), false);
+    notice.Clear();
+    notice.Answer({true});
+    QTest::mouseClick(w->btnRecyclePDF, Qt::LeftButton);
+    QVERIFY(notice.Status().contains("Download 폴더의 PDF 모두 삭제됨"));
+    QCOMPARE(localNames(), QStringList{""});
+    w->close();
+  }
+
+  // An upload the store refuses (its key would be longer than a key may be):
+  // the job's message, no "업로드 완료", the cloud list as it was.
+  void pdfUploadRefused() {
+    const std::string id = run + std::string(880, 'u');
+    Seed(id, "pw", {{"a.pdf", "a"}});
+    const std::string name = std::string(150, 'x') + ".pdf";
+    WriteFile(Download(name), "too long a key");
+    const auto remove = qScopeGuard([&] { QFile::remove(Download(name)); });
+    TfrmDataOpenPDF* w = frmDataOpenPDF;
+    SignInSaved(form->btn7KX3FilePDF, w, id, "pw");
+    notice.Clear();
+    Select(w->StringGridLocal, Q(name));
+    QTest::mouseClick(w->btnUpload, Qt::LeftButton);
+    QCOMPARE(notice.Messages().size(), 1);
+    QVERIFY2(notice.Messages()[0].contains("KeyTooLongError"), qPrintable(notice.Messages()[0]));
+    for (const QString& s : notice.Status()) QVERIFY2(!s.endsWith("업로드 완료"), qPrintable(s));
+    QCOMPARE(GridTexts(w->StringGridCloud), (QList<QStringList>{{"1", "a.pdf"}}));
+    QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled());
+    w->close();
+  }
+
+  void memoWindow() {
+    const std::string id = run + "m";
+    const std::string quoted = "say \"it's\" <script>.MMO";
+    const std::string folder = Seed(id, "pw",
+                                    {{"m.KX5", kDrawing},
+                                     {"note.MMO", "\xEC\xB2\xAB \xEB\xA9\x94\xEB\xAA\xA8"},
+                                     {quoted, "quoted memo"}});
+    // The viewer shows one of the user's drawings.
+    SignInKX5(Q(id), "pw");
+    Select(frmDataOpenKX5->StringGridCloud, "m.KX5");
+    QTest::mouseClick(frmDataOpenKX5->btnWebOpen, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->DocumentURL().contains("=m.KX5"), 20000);
+    QVERIFY(WaitLoaded());
+    QCOMPARE(Js("typeof delphiDivMemo").toString(), QString("function"));
+    // Record what the page's function receives.
+    Js("window.vxMemos = []; (function (f) { delphiDivMemo = function (s) { vxMemos.push(s); "
+       "return f(s); }; })(delphiDivMemo);");
+
+    TfrmDataOpenMemo* w = frmDataOpenMemo;
+    Show(form->btn7KX3FileMemo, w);
+    QTest::mouseClick(w->btnWebserverLogin, Qt::LeftButton);
+    QCOMPARE(GridTexts(w->StringGridCloud),
+             (QList<QStringList>{{"1", "note.MMO"}, {"2", Q(quoted)}}));
+    QCOMPARE(Headers(w->StringGridCloud), (QStringList{"#", "파일명"}));
+    Screenshot("cloudwin_memo.png");
+
+    for (const std::string& name : {quoted, std::string("note.MMO")}) {
+      Select(w->StringGridCloud, Q(name));
+      QVERIFY(w->btnWebOpen->isEnabled());
+      QTest::mouseClick(w->btnWebOpen, Qt::LeftButton);
+      // The window stays, its buttons wait for the next selection.
+      QVERIFY(w->isVisible());
+      QVERIFY(!w->btnWebOpen->isEnabled() && !w->btnWebDelete->isEnabled());
+      const QString path = Q(LoginKey(id, "pw") + "/" + name);
+      QTRY_COMPARE(Js("vxMemos[vxMemos.length - 1]").toString(), path);
+      // The page shows the memo itself, as text.
+      QTRY_COMPARE(Js("document.getElementById('memo').dataset.state").toString(),
+                   QString("shown"));
+      QCOMPARE(Js("document.getElementById('memoName').textContent").toString(), Q(name));
+      QCOMPARE(Js("document.getElementById('memo').textContent").toString(),
+               Q(name == quoted ? "quoted memo" : "\xEC\xB2\xAB \xEB\xA9\x94\xEB\xAA\xA8"));
+    }
+    QCOMPARE(Js("vxMemos.length").toInt(), 2);
+    Screenshot("cloudwin_memo_shown.png");
+
+    // Deleting a memo.
+    notice.Clear();
+    notice.Answer({true});
+    Select(w->StringGridCloud, "note.MMO");
+    QTest::mouseClick(w->btnWebDelete, Qt::LeftButton);
+    QCOMPARE(notice.Questions(), QStringList{"note.MMO 삭제 하겠습니까?"});
+    QVERIFY(notice.Status().contains("note.MMO 삭제됨"));
+    QCOMPARE(store.Get(folder + "note.MMO"), std::string("(missing)"));
+    QCOMPARE(GridTexts(w->StringGridCloud), (QList<QStringList>{{"1", Q(quoted)}}));
+    w->close();
+  }
+};
+
+VX_ENGINE_TEST_MAIN(TestCloudWindows)
+#include "window_test.moc"
