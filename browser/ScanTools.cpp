@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/ScriptText.h"
+#include "cloudwin/CloudLogic.h"
 
 std::string CaptureFileName(int year, int month, int day, int hour, int minute) {
   char buf[16];
@@ -57,5 +57,5 @@ std::string CommentTrim(const std::string& s) {
 
 std::string CommentScript(const std::string& remark) {
   return "document.getElementById(\"msgComment\").textContent=" +
-         ScriptTextLiteral("코멘트: " + remark) + ";";
+         ScriptStringLiteral("코멘트: " + remark) + ";";
 }
