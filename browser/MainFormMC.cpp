@@ -153,6 +153,7 @@ TMainForm::TMainForm() {
     PostToUiThread(this, [this] { DelayedRefreshStep(); });
   });
   WireNavigation();
+  WireCapture();
   WireCloudWindows();
   FormCreate();
   // The find bar and the text viewer, made after the window and kept for the run.
@@ -582,11 +583,14 @@ bool TMainForm::DelayedRefreshPending() const {
 
 void TMainForm::DelayedRefreshStep() {
   if (frmDataOpenPDF && frmDataOpenPDF->isVisible()) {
+    qInfo("delayed refresh: PDF window");
     frmDataOpenPDF->RefreshCloud();
     frmDataOpenPDF->RefreshLocal();
   } else if (frmDataOpenKX5 && frmDataOpenKX5->isVisible()) {
+    qInfo("delayed refresh: KX5 window");
     frmDataOpenKX5->RefreshCloud();
   } else if (frmDataOpenMemo && frmDataOpenMemo->isVisible()) {
+    qInfo("delayed refresh: memo window");
     frmDataOpenMemo->RefreshCloud();
   }
 }

@@ -8,6 +8,7 @@
 #include "engine/Chromium.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class TDelayedRefreshControl;
@@ -126,6 +128,34 @@ public:
   // The list item the address box stands on, -1 once the user has typed.
   int FURLItemIndex = -1;
   // ===== End of navigation area =====
+
+  // ===== Page capture, printing and comments: bodies in MainFormCapture.cpp and
+  // DataComment.cpp =====
+  // Connects the capture and comment buttons, the print entry and the browser's
+  // print events to their handlers.
+  void WireCapture();
+  void btn7KX3CapturePDFClick();
+  void btn7KX3CommentClick();
+  void mmPrintClick();
+  void Chromium1PdfPrintFinished(int browser, bool aResultOK, const QString& file);
+  void PrintPDFEndMsg(qintptr lParam);
+  // The local time that names a capture's file (the system clock unless set).
+  std::function<QDateTime()> CaptureClock;
+  // How long a capture waits: sweeps of 10 steps of 100 ms for the engine's
+  // report, then passes of 500 ms for the file.
+  int CaptureReportSweeps = 101;
+  int CaptureFilePasses = 51;
+  bool CaptureRunning() const { return FCapturing; }
+
+private:
+  bool FCapturing = false;
+  int FCaptureSeq = 0;
+  QString FCaptureFile;         // what the engine writes for the running capture
+  QStringList FAbandonedFiles;  // asked of the engine by captures that stopped waiting
+  bool FPdfResultOK = false;
+
+public:
+  // ===== End of capture area =====
 
   // ===== Cloud windows: bodies in browser/MainFormCloud.cpp =====
   // The S3 connection settings every sign-in writes its account into.

@@ -3,7 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QLayout>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QQuickWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -246,6 +251,7 @@ void TChromium::WirePage(int id, TChromiumPage* page) {
     TBrowser* b = Find(id);
     if (b && !b->isMain && b->view) b->view->setGeometry(geom);
   });
+  WirePrinting(id, page);
 }
 
 void TChromium::ReportLoadingState(int browser) {
@@ -306,6 +312,7 @@ void TChromium::BrowserCloseRequested(int browser) {
   if (!b || b->view.isNull()) return;
   if (b->closeAsked) return;
   b->closing = true;
+  if (HoldCloseWhilePrinting(browser)) return;
   TCefCloseBrowserAction action = cbaClose;
   emit OnClose(browser, action);
   b = Find(browser);
@@ -426,6 +433,103 @@ void TChromium::ResetZoomStep() {
   FZoomStep = ZoomStepDefault;
   ApplyZoom();
   emit OnZoomPctAvailable(FMainId, ZoomPct());
+}
+
+// --- Printing ---
+
+namespace {
+
+// Prints the page of `view` on `printer` and waits, processing events, until the
+// engine has finished (or the view is gone). A request that arrives while one is
+// under way (the preview asks again when its settings change) is left out: the
+// engine prints one job per view at a time.
+void PrintViewOn(QWebEngineView* view, QPrinter* printer) {
+  static bool busy = false;
+  if (!view || !printer || busy) return;
+  busy = true;
+  QEventLoop loop;
+  bool done = false;
+  const auto finished = QObject::connect(view, &QWebEngineView::printFinished, &loop, [&] {
+    done = true;
+    loop.quit();
+  });
+  const auto gone = QObject::connect(view, &QObject::destroyed, &loop, [&] {
+    done = true;
+    loop.quit();
+  });
+  view->print(printer);
+  if (!done) loop.exec();
+  QObject::disconnect(finished);
+  QObject::disconnect(gone);
+  busy = false;
+}
+
+}  // namespace
+
+void TChromium::WirePrinting(int id, TChromiumPage* page) {
+  connect(page, &QWebEnginePage::pdfPrintingFinished, this,
+          [this, id](const QString& file, bool ok) {
+            emit OnPdfPrintFinished(id, ok, file);
+            PdfJobEnded(id);
+          });
+  // The page's own print request: the same dialog, once the engine's event is over.
+  connect(page, &QWebEnginePage::printRequested, this,
+          [this, id] { QTimer::singleShot(0, this, [this, id] { Print(id); }); });
+}
+
+bool TChromium::PrintToPDF(const QString& file, const QString& title, const QString& url) {
+  Q_UNUSED(title);
+  Q_UNUSED(url);
+  TBrowser* b = Find(FMainId);
+  if (!b || !b->page || b->closing || file.isEmpty()) return false;
+  const QPageLayout layout(
+      QPageSize(QPageSize::A4),
+      PdfPrintOptions.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+      QMarginsF(0, 0, 0, 0));
+  ++FPdfJobs[FMainId];
+  b->page->printToPdf(file, layout);
+  return true;
+}
+
+void TChromium::PdfJobEnded(int browser) {
+  auto it = FPdfJobs.find(browser);
+  if (it == FPdfJobs.end() || --it->second > 0) return;
+  FPdfJobs.erase(it);
+  if (FCloseAfterPdf.erase(browser)) BrowserCloseRequested(browser);  // put off till now
+}
+
+bool TChromium::HoldCloseWhilePrinting(int browser) {
+  if (!FPdfJobs.count(browser)) return false;
+  if (FCloseAfterPdf.insert(browser).second) {
+    // An engine that never reports does not keep the browser open for good.
+    QTimer::singleShot(30000, this, [this, browser] {
+      if (!FCloseAfterPdf.count(browser)) return;
+      FPdfJobs.erase(browser);
+      FCloseAfterPdf.erase(browser);
+      BrowserCloseRequested(browser);
+    });
+  }
+  return true;
+}
+
+bool TChromium::Print(int browser) {
+  TBrowser* b = Find(browser ? browser : FMainId);
+  if (!b || !b->view || b->closing || FPrinting) return false;
+  QPointer<QWebEngineView> view = b->view;
+  QPointer<TChromium> self = this;
+  FPrinting = true;
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), view->window());
+  dialog->setWindowTitle(QStringLiteral("인쇄 미리보기"));
+  dialog->setAccessibleName(QStringLiteral("인쇄 미리보기"));
+  connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
+          [view](QPrinter* p) { PrintViewOn(view, p); });
+  // The browser closes (the program ends): the dialog goes with it.
+  connect(view, &QObject::destroyed, dialog, [dialog] { dialog->reject(); });
+  dialog->exec();
+  delete dialog.data();  // gone already if its parent went first
+  if (self) FPrinting = false;
+  return true;
 }
 
 // --- Find ---

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <map>
 #include <memory>
+#include <set>
 
 class QWebEngineProfile;
 class QWebEngineView;
@@ -163,6 +164,42 @@ class TChromium : public QObject {
   void OnLoadError(int browser, int errorCode, const QString& errorText, const QString& failedUrl);
   void OnFullScreenModeChange(int browser, bool fullscreen);
   void OnZoomPctAvailable(int browser, double zoomPct);
+
+  // ===== Printing =====
+ public:
+  // Options of PrintToPDF. The paper is A4 without margins, headers, footers or
+  // background graphics; the page prints whole.
+  struct TPdfPrintOptions {
+    bool landscape = false;
+  };
+  TPdfPrintOptions PdfPrintOptions;
+  // Writes the main browser's page as a PDF file at `file` in the background and
+  // returns at once; OnPdfPrintFinished tells how it ended. False, asking
+  // nothing, when there is no page to print. `title` and `url` would fill the
+  // header and footer, which are off.
+  bool PrintToPDF(const QString& file, const QString& title, const QString& url);
+  // The print dialog with a preview of the page of `browser` (0: the main
+  // browser); returns when the dialog has closed. A page's own window.print()
+  // opens the same dialog. False when there is no such browser or a print
+  // dialog is open already.
+  bool Print(int browser = 0);
+  bool Printing() const { return FPrinting; }
+
+ signals:
+  // A PrintToPDF request ended: `ok` when `file` was written.
+  void OnPdfPrintFinished(int browser, bool ok, const QString& file);
+
+ private:
+  void WirePrinting(int id, TChromiumPage* page);
+  // A browser whose page is still writing a PDF file is asked to close (OnClose)
+  // once the file is done: the engine must not lose the page under a running
+  // job. True when the close is put off.
+  bool HoldCloseWhilePrinting(int browser);
+  void PdfJobEnded(int browser);
+  bool FPrinting = false;
+  std::map<int, int> FPdfJobs;  // browser -> PDF files being written
+  std::set<int> FCloseAfterPdf;  // browsers whose close waits for their PDF files
+  // ===== End of printing =====
 
  private:
   struct TBrowser;

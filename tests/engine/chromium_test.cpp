@@ -4,7 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineLoadingInfo>
@@ -401,6 +405,98 @@ class TestChromium : public QObject {
     chromium->CloseAllBrowsers();
     QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 0, 10000);
     QCOMPARE(asked, 1);
+  }
+
+  // --- Printing ---
+
+  // The page as a PDF file on A4 in either orientation, and the finished event
+  // that names the file; a file that cannot be written is reported as failed.
+  void printToPdfWritesTheFileAndReports() {
+    QTemporaryDir dir;
+    QVERIFY(!chromium);
+    TChromium none(nullptr, GlobalCEFApp->Profile());
+    QVERIFY(!none.PrintToPDF(dir.filePath("x.pdf"), {}, {}));  // no page to print
+    QVERIFY(!none.Print());
+
+    Start(server.Url("/a"));
+    QSignalSpy finished(chromium.get(), &TChromium::OnPdfPrintFinished);
+    struct {
+      bool landscape;
+      QString file;
+      bool ok;
+      QSizeF size;
+    } cases[] = {
+        {false, dir.filePath("portrait.pdf"), true, {595.3, 841.9}},
+        {true, dir.filePath("landscape.pdf"), true, {841.9, 595.3}},
+        {true, dir.filePath("no-such-folder/x.pdf"), false, {}},
+    };
+    for (auto& c : cases) {
+      chromium->PdfPrintOptions.landscape = c.landscape;
+      finished.clear();
+      QVERIFY(chromium->PrintToPDF(c.file, {}, {}));
+      QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+      QCOMPARE(finished[0][0].toInt(), chromium->BrowserId());
+      QCOMPARE(finished[0][1].toBool(), c.ok);
+      QCOMPARE(finished[0][2].toString(), c.file);
+      if (!c.ok) {
+        QVERIFY(!QFile::exists(c.file));
+        continue;
+      }
+      QProcess info;
+      info.start("pdfinfo", {c.file});
+      QVERIFY(info.waitForFinished(20000));
+      const auto m = QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")
+                         .match(QString::fromUtf8(info.readAllStandardOutput()));
+      QVERIFY(m.hasMatch());
+      QVERIFY(qAbs(m.captured(1).toDouble() - c.size.width()) < 2);
+      QVERIFY(qAbs(m.captured(2).toDouble() - c.size.height()) < 2);
+    }
+  }
+
+  // A browser closed while its page is still writing a PDF file: the file is
+  // finished and reported before the owner is asked to close it (the engine
+  // crashed when the page went under the running job).
+  void closingWhileWritingAPdf() {
+    QTemporaryDir dir;
+    Start(server.Url("/a"));
+    QStringList order;
+    connect(chromium.get(), &TChromium::OnPdfPrintFinished, this,
+            [&](int, bool ok) { order << (ok ? "pdf" : "pdf failed"); });
+    connect(chromium.get(), &TChromium::OnClose, this, [&] { order << "close"; });
+    connect(chromium.get(), &TChromium::OnBeforeClose, this, [&] { order << "closed"; });
+    // As the main window does it: its host goes once it is asked.
+    rec.mainAction = cbaDelay;
+    connect(chromium.get(), &TChromium::OnClose, this, [this](int, TCefCloseBrowserAction&) {
+      QTimer::singleShot(0, this, [this] { host.reset(); });
+    });
+    QVERIFY(chromium->PrintToPDF(dir.filePath("x.pdf"), {}, {}));
+    chromium->CloseAllBrowsers();
+    QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 0, 20000);
+    QCOMPARE(order, QStringList({"pdf", "close", "closed"}));
+    QFile pdf(dir.filePath("x.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+  }
+
+  // The print dialog goes with its browser: closing every browser while it is
+  // open ends it, and the program is not held up by it.
+  void printDialogClosesWithTheBrowser() {
+    Start(server.Url("/a"));
+    bool seen = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QPrintPreviewDialog*>(w) && w->isVisible() && !seen) {
+          seen = true;
+          QVERIFY(!chromium->Print());  // one print dialog at a time
+          chromium->CloseAllBrowsers();
+        }
+    });
+    watch.start(50);
+    QVERIFY(chromium->Print());  // returns when the dialog has closed
+    QVERIFY(seen);
+    QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 0, 15000);
+    QVERIFY(!chromium->Printing());
   }
 };
 

@@ -1,0 +1,61 @@
+#pragma once
+// Texts and small decisions of the scan tool bar's page capture, the printing
+// scripts and the drawing comment. No windows here: the main window and the
+// comment dialog use them, and the tests check them directly.
+
+#include <string>
+
+// --- Page capture to PDF ---
+
+// The capture's file name for a local date and time: "yymmddhhmm" + "화면.pdf",
+// e.g. 2020-06-15 14:30 gives "2006151430화면.pdf".
+std::string CaptureFileName(int year, int month, int day, int hour, int minute);
+// `downloadDir` (no trailing separator) + "/" + `name`.
+std::string CapturePath(const std::string& downloadDir, const std::string& name);
+// Where the engine writes capture number `seq` before it is put in place under
+// `path`. Not a ".pdf" name, so no file list shows a capture while it is written.
+std::string CapturePartPath(const std::string& path, int seq);
+// The status line while the capture waits for the file, pass 0, 1, 2, ...:
+// " Capturing... \", " Capturing... |", " Capturing... /", " Capturing... -", again.
+std::string CaptureSpinnerText(int pass);
+// "[" + path + "]에 저장": the status line once the file is in place.
+std::string CaptureSavedNotice(const std::string& path);
+// The three-line question after a capture: saved where, share it, view it now?
+std::string CaptureQuestion(const std::string& path);
+
+inline const char* const kCaptureBusyText = "화면 캡쳐중... 잠시만";
+inline const char* const kCapturePopupText = "Capturing...";
+inline const char* const kPdfPrintOkText = "PDF 출력 완료";
+inline const char* const kPdfPrintBadText = "PDF 파일 문제가 있음";
+// The file did not become readable in time.
+inline const char* const kCaptureRetryText = "실패, 다시 시도하세요";
+// The engine reported that it could not write the PDF.
+inline const char* const kCaptureEngineFailedText = "PDF 파일 생성 실패, 다시 시도하세요";
+// The engine never reported.
+inline const char* const kCaptureNoReportText = "PDF 출력 응답 없음, 다시 시도하세요";
+// There is no page to capture (no browser).
+inline const char* const kCaptureNoPageText = "캡쳐할 화면이 없음";
+inline const char* const kCaptureFailedStatus = "화면 캡쳐 실패";
+// The file was written but could not be put under its name.
+std::string CaptureNotPlacedText(const std::string& path);
+// The desktop has no application that opens the file.
+inline const char* const kCaptureOpenFailedText = "PDF 파일을 열 수 있는 프로그램이 없음";
+
+// --- Printing scripts (run in a frame the user right-clicked) ---
+
+// Adds a style to the page head: A4 paper without margins, html and body 210 x 297 mm.
+std::string A4PageScript();
+// The page's own print request: "window.print();".
+std::string PagePrintScript();
+// The script address both are run with.
+inline const char* const kPrintScriptUrl = "about:blank";
+
+// --- Drawing comment ---
+
+// `s` without the characters of code 32 (space) or lower at either end.
+std::string CommentTrim(const std::string& s);
+// The script that writes "코멘트: " + remark into the page's "msgComment"
+// element, the remark as a string literal.
+std::string CommentScript(const std::string& remark);
+inline const char* const kCommentScriptUrl = "about: blank";
+inline const char* const kCommentEmptyText = "코멘트 입력 안했음";

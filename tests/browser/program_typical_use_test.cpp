@@ -1,0 +1,244 @@
+// The typical use of the program, start to end, in the real program under a
+// window manager on an X server of the test's own, with real clicks and keys:
+// scan mode; the drawing-file window; sign-in to the demo account; a drawing
+// opened in the viewer; the page captured to PDF and opened (a stand-in for the
+// desktop's opener records the file); the PDF window's list button signing in
+// with the saved details; the capture chosen in the local list and uploaded;
+// one refresh of the lists; the object in the store byte for byte the local
+// file. Then a memo shown beside the drawing and a comment written into it.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/MainUtil.h"
+#include "cloud/S3Client.h"
+#include "cloud/SubCloud.h"
+#include "cloudwin/CloudLogic.h"
+#include "tests/browser/ProgramCopy.h"
+#include "tests/browser/WmScreen.h"
+#include "tests/engine/TestServer.h"
+
+using namespace wm;
+
+namespace {
+
+const char kCaption[] = "KX5Browser (스캔 전용 웹브라우저)";
+const char kDemoId[] = "demo";
+const char kDemoPw[] = "drawing7";
+
+}  // namespace
+
+class TestTypicalUse : public QObject {
+  Q_OBJECT
+
+ private:
+  TTestServer server;
+  QTemporaryDir tmp;
+  TProgramCopy program;
+  QProcess xserver, manager;
+  TScreen x;
+
+  void Shot(const QString& name) {
+    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) Run("import", {"-window", "root", QDir(dir).filePath(name)});
+  }
+  QString Log() const { return ReadAll(program.appDir + "/debug.log"); }
+  QDateTime IniTime() const { return QFileInfo(program.appDir + "/Default.ini").lastModified(); }
+
+  // A window of the program that `match` accepts, once it shows.
+  template <class F>
+  Window WaitForWindow(qint64 pid, F match) {
+    Window w = 0;
+    QTest::qWaitFor([&] { return (w = x.ClientOf(pid, match)) != 0; }, 20000);
+    return w;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(tmp.isValid());
+    QVERIFY2(!qEnvironmentVariable("VORNEX7_SCAN_HOST").isEmpty(), "needs the local cloud");
+    QVERIFY2(StartWindowManager(xserver, manager, x, tmp.path()),
+             "no X server or openbox: run scripts/setup.sh");
+    server.Pages["/start"] = "<html><head><title>Start</title></head><body>start</body></html>";
+    QVERIFY(server.isListening());
+    QVERIFY(program.Prepare(tmp.path(), QStringLiteral(VX_PROGRAM)));
+
+    // The desktop's opener: a stand-in that records the file it was given.
+    QDir(tmp.path()).mkpath("bin");
+    QFile opener(tmp.filePath("bin/xdg-open"));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n")
+                     .arg(tmp.filePath("opened.txt"))
+                     .toUtf8());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+
+  void cleanupTestCase() { StopWindowManager(xserver, manager, x); }
+
+  void captureShareMemoAndComment() {
+    TAmazonConnectionInfo conn;
+    conn.SetAccount(LName, LKey);
+    TS3Client store(&conn);
+    const std::string folder = LoginKey(kDemoId, kDemoPw) + "/";
+    std::string object;
+    TS3Response resp;
+    QVERIFY2(store.GetObject(LBucket, folder + "site notes.MMO", object, resp),
+             "the local cloud has no demo account");
+
+    std::unique_ptr<QProcess> p = program.Start(
+        server.Url("/start"), {"PATH=" + tmp.filePath("bin") + ":" + qEnvironmentVariable("PATH")});
+    std::string uploaded;  // the capture's key, taken out of the store again at the end
+    const auto stop = qScopeGuard([&] {
+      if (p && p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+      if (!uploaded.empty()) store.DeleteObject(LBucket, uploaded, resp);
+    });
+    const qint64 pid = p->processId();
+    auto mainTitle = [](const QString& t) { return t.startsWith(QString::fromUtf8(kCaption)); };
+    Window win = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((win = x.ClientOf(pid, mainTitle)) != 0, 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(x.Title(win).contains(" - Start"), 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(x.Maximised(win) && x.ClientRect(win).width() > 1500, 10000);
+    const QRect client = x.ClientRect(win);
+    // The tool bar: 2 pixels of frame, the 114-wide panel of the switch, then the
+    // scan buttons; the cloud buttons keep their distance to the bar's right
+    // edge, where the 106-wide panel of settings and exit begins.
+    const int barLeft = client.left() + 2 + 114;
+    const int barRight = client.left() + client.width() - 2 - 106;
+    const int barY = client.top() + 2 + 2 + 16;
+    const QPoint commentButton(barLeft + 216 + 60, barY);
+    const QPoint captureButton(barLeft + 345 + 60, barY);
+    const QPoint kx5Button(barRight - 339 - 60, barY);
+    const QPoint pdfButton(barRight - 210 - 60, barY);
+    const QPoint memoButton(barRight - 81 - 60, barY);
+    const QRect page(client.left(), client.top() + 41 + 60, client.width(),
+                     client.height() - 41 - 20 - 120);
+
+    // Scan mode, the drawing-file window, sign-in, the first drawing opened.
+    QVERIFY(Click({client.left() + 2 + 11 + 17, client.top() + 2 + 7 + 11}));
+    QTRY_VERIFY_WITH_TIMEOUT(!x.Title(win).contains(" - Start"), 20000);
+    QVERIFY(Click(kx5Button));
+    const Window kx5 = WaitForWindow(pid, [](const QString& t) { return t == "KX5"; });
+    QVERIFY(kx5);
+    const QRect k = x.ClientRect(kx5);
+    QVERIFY(Click({k.left() + 3 + 35 + 46, k.top() + 3 + 4 + 10}));
+    QVERIFY(Type(kDemoId));
+    QVERIFY(Keys({"Tab"}));
+    QVERIFY(Type(kDemoPw));
+    QVERIFY(Keys({"Return"}));
+    const QString savedId = "eWebserverUserID=" + QString::fromStdString(*Base64_Encode(kDemoId));
+    QTRY_VERIFY_WITH_TIMEOUT(ReadAll(program.appDir + "/Default.ini").contains(savedId), 20000);
+    QTest::qWait(500);
+    QVERIFY(Click({k.left() + 3 + 100, k.top() + 3 + 52 + 22 + 1 + 20 + 9}));
+    QVERIFY(Keys({"Tab", "space"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!x.Viewable(kx5), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(x.Title(win).contains(QStringLiteral("1층 평면도.KX5")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(x.Share(page, 0xE6E6E6) > 0.03 && x.Share(page, 0xFFFFFF) > 0.15,
+                             20000);
+
+    // The capture: the question, answered Yes with its key; the PDF goes to the
+    // desktop's opener.
+    QVERIFY(Click(captureButton));
+    auto question = [](const QString& t) {
+      return !t.startsWith(QString::fromUtf8(kCaption)) && t != "KX5" && t != "PDF" &&
+             t != QStringLiteral("메모") && t != "Reading...";
+    };
+    const Window box = WaitForWindow(pid, question);
+    QVERIFY2(box, "no question after the capture");
+    QTest::qWait(500);  // drawn, to look at
+    Shot("typical_capture_question.png");
+    QVERIFY(Run("xdotool", {"windowactivate", "--sync", QString::number(box)}));
+    QVERIFY(Keys({"y"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!ReadAll(tmp.filePath("opened.txt")).isEmpty(), 10000);
+    const QString captured = ReadAll(tmp.filePath("opened.txt")).trimmed();
+    const QString name = QFileInfo(captured).fileName();
+    QCOMPARE(QFileInfo(captured).absolutePath(), program.appDir + "/Download");
+    QVERIFY2(QRegularExpression("^\\d{10}화면\\.pdf$").match(name).hasMatch(), qPrintable(name));
+    QFile pdf(captured);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    const std::string key = folder + name.toStdString();
+    store.DeleteObject(LBucket, key, resp);  // left by an earlier run in the same minute
+
+    // The PDF window: its list button signs in with the saved details.
+    QVERIFY(Click(pdfButton));
+    const Window pdfWindow = WaitForWindow(pid, [](const QString& t) { return t == "PDF"; });
+    QVERIFY(pdfWindow);
+    const QRect w = x.ClientRect(pdfWindow);
+    QCOMPARE(w.size(), QSize(320, 471));
+    const QDateTime before = IniTime();
+    QTest::qWait(1100);  // a later modification time for the sign-in's save
+    QVERIFY(Click({w.left() + 2 + 7 + 92, w.top() + 2 + 5 + 15}));
+    QTRY_VERIFY_WITH_TIMEOUT(IniTime() > before, 20000);
+    QTest::qWait(500);
+    // The capture is the one file of the local list: its row, then upload (Ctrl+U).
+    QVERIFY(!Log().contains("delayed refresh"));
+    QVERIFY(Click({w.left() + 2 + 100, w.top() + 471 - 2 - 200 + 3 + 20 + 9}));
+    QTest::qWait(300);
+    Shot("typical_pdf_window.png");
+    QVERIFY(Keys({"ctrl+u"}));
+    uploaded = key;
+    // The job ends; the lists are refreshed once, a second later.
+    QTRY_VERIFY_WITH_TIMEOUT(Log().contains("delayed refresh: PDF window"), 30000);
+    std::string stored;
+    QVERIFY(store.GetObject(LBucket, key, stored, resp));
+    QVERIFY(QByteArray::fromStdString(stored) == bytes);
+    QTest::qWait(3000);
+    QCOMPARE(Log().count("delayed refresh"), 1);
+    Shot("typical_uploaded.png");
+
+    // The PDF window's exit button: it covers the memo button.
+    QVERIFY(Click({w.left() + 2 + 210 + 47, w.top() + 2 + 5 + 15}));
+    QTRY_VERIFY_WITH_TIMEOUT(!x.Viewable(pdfWindow), 10000);
+
+    // A memo beside the drawing: the memo window, its list (saved details), the
+    // first memo, shown from the keyboard.
+    QVERIFY(x.Share(page, 0xFFFDF3) < 0.01);
+    QVERIFY(Click(memoButton));
+    const Window memoWindow =
+        WaitForWindow(pid, [](const QString& t) { return t == QStringLiteral("메모"); });
+    QVERIFY(memoWindow);
+    const QRect m = x.ClientRect(memoWindow);
+    const QDateTime beforeMemo = IniTime();
+    QTest::qWait(1100);
+    QVERIFY(Click({m.left() + 4 + 8 + 76, m.top() + 4 + 4 + 15}));
+    QTRY_VERIFY_WITH_TIMEOUT(IniTime() > beforeMemo, 20000);
+    QTest::qWait(500);
+    QVERIFY(Click({m.left() + 4 + 100, m.top() + 4 + 38 + 1 + 20 + 9}));  // site notes.MMO
+    QVERIFY(Keys({"Tab", "space"}));
+    QTRY_VERIFY_WITH_TIMEOUT(x.Share(page, 0xFFFDF3) > 0.05, 20000);
+
+    // A comment written into the drawing: the dialog, a remark, Enter. The
+    // comment line shows in the viewer's dark red.
+    QVERIFY(Click(commentButton));
+    const Window dialog =
+        WaitForWindow(pid, [](const QString& t) { return t.startsWith(QStringLiteral("도면에")); });
+    QVERIFY2(dialog, "no comment dialog");
+    QVERIFY(Type("Check A-1 \"dims\" <b>now</b>"));
+    Shot("typical_comment.png");
+    QVERIFY(Keys({"Return"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!x.Viewable(dialog), 10000);
+    const QRect commentLine(client.left(), client.top() + 41, client.width(), 120);
+    QTRY_VERIFY_WITH_TIMEOUT(x.Share(commentLine, 0xBB0000) > 0.0005, 10000);
+    Shot("typical_memo_and_comment.png");
+
+    // The memo window's exit button, then the main window's: it covers that one.
+    QVERIFY(Click({m.left() + 4 + 167 + 48, m.top() + 4 + 4 + 15}));
+    QTRY_VERIFY_WITH_TIMEOUT(!x.Viewable(memoWindow), 10000);
+    // The exit button closes the program cleanly.
+    QVERIFY(Click({client.right() - 2 - 4 - 17, client.top() + 2 + 2 + 16}));
+    program.ExpectCleanEnd(*p);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestTypicalUse)
+#include "program_typical_use_test.moc"
