@@ -38,5 +38,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # opener for captured PDF files.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libqt6webengine6-data, fonts-noto-cjk | fonts-nanum, xdg-utils")
+    "qt6-qpa-plugins, libqt6webengine6-data, qt6-translations-l10n, fonts-noto-cjk | fonts-nanum, xdg-utils")
 include(CPack)

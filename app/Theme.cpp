@@ -1,10 +1,13 @@
 #include "app/Theme.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <QTranslator>
 
 namespace {
 
@@ -83,4 +86,14 @@ QIcon ProgramIcon() {
     icon.addPixmap(pm);
   }
   return icon;
+}
+
+bool LoadDialogTranslations(QApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return app.installTranslator(translator);
 }

@@ -12,3 +12,8 @@ bool ApplyTheme(QApplication& app, const QString& name, QString* error = nullptr
 
 // The program's icon (main window, pop-up windows).
 QIcon ProgramIcon();
+
+// The standard dialogs (message boxes' buttons, the print and file dialogs) speak
+// Korean like the rest of the program. False when the toolkit's Korean texts are
+// not installed; the dialogs then keep their built-in English.
+bool LoadDialogTranslations(QApplication& app);

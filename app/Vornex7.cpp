@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     if (!ApplyTheme(app, QStringLiteral("Tablet Light"), &error))
       QMessageBox::warning(nullptr, QStringLiteral("Vornex7"), error);
     app.setWindowIcon(ProgramIcon());
+    if (!LoadDialogTranslations(app)) qWarning("Korean texts of the standard dialogs not found");
     CreateSubReadBox();
     auto* form = new TMainForm();
     QObject::connect(form, &TMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

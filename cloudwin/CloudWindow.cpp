@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMoveEvent>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
@@ -14,7 +13,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QWindow>
 
 #include "app/MainUtil.h"
 #include "app/MainUtilUi.h"
@@ -76,6 +74,11 @@ TCloudWindow::~TCloudWindow() {
 
 // --- Showing and closing ---
 
+void TCloudWindow::setVisible(bool visible) {
+  if (visible && !isVisible()) Place();
+  QWidget::setVisible(visible);
+}
+
 void TCloudWindow::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (!e->spontaneous()) FormShow();
@@ -94,40 +97,10 @@ void TCloudWindow::Place() {
   QScreen* screen = button->screen() ? button->screen() : QApplication::primaryScreen();
   const QRect area = screen->availableGeometry();
   const int width = frameGeometry().width();
-  const QPoint frame(CloudWindowLeft(right.x(), width, area.left(), area.left() + area.width()),
-                     area.top());
-  FPlacedFrame = frame;
-  if (QWindow* w = windowHandle()) {
-    w->removeEventFilter(this);
-    w->installEventFilter(this);
-  }
-  move(frame);
-}
-
-void TCloudWindow::moveEvent(QMoveEvent* e) {
-  QWidget::moveEvent(e);
-  FinishPlacing();
-}
-
-bool TCloudWindow::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == windowHandle() && e->type() == QEvent::Expose) FinishPlacing();
-  return QWidget::eventFilter(watched, e);
-}
-
-// A window created before its first showing is placed before the window manager
-// has framed it, and its title bar would land above the screen. Once the frame
-// is known (the window is on the screen), the frame goes where Place() wanted it.
-void TCloudWindow::FinishPlacing() {
-  if (!FPlacedFrame || !isVisible()) return;
-  const QRect frame = frameGeometry();
-  if (frame.size() == size()) return;  // not framed yet (or no frame at all)
-  const QPoint wanted = *FPlacedFrame;
-  FPlacedFrame.reset();
-  if (frame.topLeft() != wanted) move(wanted);
+  move(CloudWindowLeft(right.x(), width, area.left(), area.left() + area.width()), area.top());
 }
 
 void TCloudWindow::FormShow() {
-  Place();
   std::string id, pw;
   RestoreSignInDetails(id, pw);
   eWebserverUserID->setText(Q(id));

@@ -7,11 +7,9 @@
 // with the per-window table. Each window (drawing files, PDF files, memos) has
 // its own busy flag, listing and constants, and builds its own controls.
 
-#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "app/MainDefine.h"
@@ -51,6 +49,11 @@ class TCloudWindow : public QWidget {
   QTableWidget* StringGridCloud = nullptr;
 
   const TCloudWindowSpec& Spec() const { return CloudWindowSpec(FKind); }
+
+  // Showing places the window beside its button first, before the window is made
+  // and framed: placed later, before the window manager has framed it, its title
+  // bar would land above the screen.
+  void setVisible(bool visible) override;
 
   // True, after telling the user, while a transfer is under way.
   bool isLoading();
@@ -123,8 +126,6 @@ class TCloudWindow : public QWidget {
 
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
-  void moveEvent(QMoveEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
   TMainForm* FOwner;
   TCloudWindowKind FKind;
@@ -132,14 +133,10 @@ class TCloudWindow : public QWidget {
  private:
   void FormShow();
   void Place();
-  void FinishPlacing();
   void ReportSignIn(TSignInOutcome outcome);
 
   TTransferJobUpdateListener FListener;
   bool FFillingGrid = false;
-  // Where Place() wants the window's frame, until the window manager has put it
-  // there: the frame's size is known only once the window is on the screen.
-  std::optional<QPoint> FPlacedFrame;
 };
 
 // A panel: a frame, lowered when `lowered`.

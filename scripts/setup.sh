@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
-  libqt6opengl6-dev qt6-svg-dev
+  libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n
   libcurl4-openssl-dev libssl-dev libexpat1-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth x11-utils xdotool imagemagick poppler-utils libx11-dev
