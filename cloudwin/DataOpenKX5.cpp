@@ -12,6 +12,7 @@
 #include "app/MainUtilUi.h"
 #include "browser/MainFormMC.h"
 #include "browser/NavLogic.h"
+#include "platform/AccessibleLabel.h"
 #include "platform/Files.h"
 
 TfrmDataOpenKX5* frmDataOpenKX5 = nullptr;
@@ -64,6 +65,8 @@ void TfrmDataOpenKX5::BuildControls() {
   lbWebOpenFile->setFixedHeight(22);
   lbWebOpenFile->setAlignment(Qt::AlignCenter);
   lbWebOpenFile->setTextFormat(Qt::PlainText);
+  // Its text changes with every list and selection; readers find it by this name.
+  SetInfoLabelName(lbWebOpenFile, QStringLiteral("파일 정보"));
   lay->addWidget(lbWebOpenFile);
 
   StringGridCloud = MakeGrid(frame, QStringLiteral("KX5 파일 목록"));

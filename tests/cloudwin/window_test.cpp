@@ -776,6 +776,13 @@ class TestCloudWindows : public QObject {
       }
       c.window->close();
     }
+    // The information line keeps its name whatever it shows.
+    Reshow(form->btn7KX3FileKX5, frmDataOpenKX5);
+    frmDataOpenKX5->lbWebOpenFile->setText(QStringLiteral("클라우드 사용량 : 1.7mb"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(frmDataOpenKX5->lbWebOpenFile)
+                 ->text(QAccessible::Name),
+             QString("파일 정보"));
+    frmDataOpenKX5->close();
     QCOMPARE(frmDataOpenPDF->btnUpload->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
     QCOMPARE(QAccessible::queryAccessibleInterface(frmDataOpenPDF->btnRecyclePDF)
                  ->text(QAccessible::Name),
