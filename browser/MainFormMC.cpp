@@ -155,6 +155,7 @@ TMainForm::TMainForm() {
   WireNavigation();
   WireCapture();
   WireCloudWindows();
+  WireTools();
   FormCreate();
   // The find bar and the text viewer, made after the window and kept for the run.
   CreateFindFrm(this);
@@ -347,6 +348,10 @@ void TMainForm::FormCreate() {
   for (const std::string& dir : {MainDir, Download_Dir, cache_Dir})
     if (!PrepareAppFolder(folders, dir)) missing << QString::fromStdString(dir);
   RemoveFolder(cache_Dir, false);
+  // The engine starts now, on the emptied cache, so that the browser can be
+  // created as soon as the window shows (the retry timer is for an engine that
+  // is really not ready).
+  if (GlobalCEFApp) GlobalCEFApp->InitGlobalContext();
   qInfo("folders (%s): settings %s, downloads %s, cache %s",
         folders.portable ? "next to the executable" : "the user's own", MainDir.c_str(),
         Download_Dir.c_str(), cache_Dir.c_str());
@@ -438,7 +443,15 @@ void TMainForm::BrowserCreatedMsg() {
   qInfo("top bar enabled");
 }
 
+void TMainForm::OnMessage(int msg, std::function<void(const TWindowMessage&)> handler) {
+  FMessageHandlers[msg] = std::move(handler);
+}
+
 bool TMainForm::event(QEvent* e) {
+  if (auto it = FMessageHandlers.find(int(e->type())); it != FMessageHandlers.end()) {
+    it->second(*static_cast<TWindowMessage*>(e));
+    return true;
+  }
   switch (int(e->type())) {
     case CEF_AFTERCREATED:
       BrowserCreatedMsg();
