@@ -136,6 +136,7 @@ TMainForm::TMainForm() {
   QFont f(QStringLiteral("Tahoma"));
   f.setPixelSize(16);
   setFont(f);
+  PrepareFolders();
   BuildControls();
 
   Chromium1 = new TChromium(this);  // on the engine's profile, once it is ready
@@ -331,20 +332,15 @@ void TMainForm::BuildControls() {
   for (int i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
-void TMainForm::FormCreate() {
-  lstCloud = new TStrsList();
-  lstLocal = new TStrsList();
-
-  // Number-to-text conversions use "." whatever the user's locale.
-  std::setlocale(LC_NUMERIC, "C");
-  QLocale::setDefault(QLocale::c());
-
+// The program's folders, the emptied cache and the engine on it: first of all,
+// so that the engine's own processes start while the window is being built.
+void TMainForm::PrepareFolders() {
   // Next to the executable for a portable copy, else in the user's own folders.
   const TAppFolders& folders = AppFolders();
   MainDir = folders.settingsDir;
   Download_Dir = folders.DownloadDir();
   cache_Dir = folders.CacheDir();
-  QStringList missing;
+  QStringList& missing = FMissingFolders;
   for (const std::string& dir : {MainDir, Download_Dir, cache_Dir})
     if (!PrepareAppFolder(folders, dir)) missing << QString::fromStdString(dir);
   RemoveFolder(cache_Dir, false);
@@ -355,6 +351,16 @@ void TMainForm::FormCreate() {
   qInfo("folders (%s): settings %s, downloads %s, cache %s",
         folders.portable ? "next to the executable" : "the user's own", MainDir.c_str(),
         Download_Dir.c_str(), cache_Dir.c_str());
+
+}
+
+void TMainForm::FormCreate() {
+  lstCloud = new TStrsList();
+  lstLocal = new TStrsList();
+
+  // Number-to-text conversions use "." whatever the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale::setDefault(QLocale::c());
 
   FCanClose = false;
   FClosing = false;
@@ -373,6 +379,7 @@ void TMainForm::FormCreate() {
 
   FNotice = std::make_unique<TMainFormNotice>(this);
   SetUserNotice(FNotice.get());
+  const QStringList missing = FMissingFolders;
   if (!missing.isEmpty()) {
     // Captures, downloads and the settings would fail later without a word.
     qWarning("cannot create %s", qPrintable(missing.join(", ")));

@@ -246,6 +246,7 @@ protected:
   void moveEvent(QMoveEvent* e) override;
 
 private:
+  void PrepareFolders();
   void BuildControls();
   void FormCreate();
   void FormShow();
@@ -263,6 +264,7 @@ private:
   void DelayedRefreshStep();
 
   bool FShown = false;
+  QStringList FMissingFolders;  // program folders that could not be made
   int FCreateRetries = 0;
   std::unique_ptr<TDelayedRefreshControl> FDelayRefresh;
   std::unique_ptr<TMainFormNotice> FNotice;
