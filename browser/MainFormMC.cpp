@@ -155,6 +155,7 @@ TMainForm::TMainForm() {
   WireNavigation();
   WireCapture();
   WireCloudWindows();
+  WirePolicy();
   FormCreate();
   // The find bar and the text viewer, made after the window and kept for the run.
   CreateFindFrm(this);

@@ -17,6 +17,8 @@
 #include <memory>
 #include <set>
 
+class QWebEngineDownloadRequest;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
@@ -37,6 +39,15 @@ enum TCefWebRTCHandlingPolicy {
   hpDisableNonProxiedUDP
 };
 enum TCefState { STATE_DEFAULT, STATE_ENABLED, STATE_DISABLED };
+
+// Where a download stands.
+enum TDownloadState { dsInProgress, dsComplete, dsCancelled, dsInterrupted };
+
+// The file a download goes to: `fileName` in `dir`, or, when a file or a download
+// under way (`busy`) holds that name, the first free name with " (1)", " (2)", ...
+// before the extension (up to 100, then a time stamp).
+QString UniqueDownloadPath(const QString& dir, const QString& fileName,
+                           const std::set<QString>& busy = {});
 
 // Zoom steps in percent; index 6 is 100 %.
 inline constexpr double ZoomStepPct[16] = {25,  33,  50,  67,  75,  90,  100, 110,
@@ -200,6 +211,40 @@ class TChromium : public QObject {
   std::map<int, int> FPdfJobs;  // browser -> PDF files being written
   std::set<int> FCloseAfterPdf;  // browsers whose close waits for their PDF files
   // ===== End of printing =====
+
+  // ===== Downloads, certificates and keys =====
+ public:
+  // Refuses the certificate errors of `page`, a page of the profile the component
+  // does not own (the developer tools), and reports them as those of `browser`.
+  // The component's own browsers are watched from their creation on.
+  void RefuseCertificateErrors(QWebEnginePage* page, int browser = 0);
+
+ signals:
+  // A page met a certificate error: the component has refused the certificate (the
+  // load fails and OnLoadError follows) and written an error line to the log.
+  // `code` is the engine's negative net error number (-202: unknown authority).
+  void OnCertificateError(int browser, int code, const QString& url);
+  // The main browser starts a download (other browsers' downloads are left to the
+  // engine, which drops them). `suggestedName` is the file name the server gives,
+  // empty when it gives none. A handler sets `fullPath`; the download then goes
+  // there at once, without a dialog; left empty, the download is cancelled. An
+  // existing file is never replaced: the name gets " (1)", " (2)", ... before its
+  // extension, as the engine names its own downloads.
+  void OnBeforeDownload(int browser, int download, const QString& url,
+                        const QString& suggestedName, qint64 totalBytes, QString& fullPath);
+  // An accepted download moved on. `fullPath` is the file it goes to; `total` is
+  // the size the server announced, 0 or -1 when it announced none.
+  void OnDownloadUpdated(int browser, int download, const QString& fullPath,
+                         TDownloadState state, qint64 received, qint64 total);
+
+ private:
+  void WirePolicy(int id, QWebEnginePage* page);
+  void WireDownloads();
+  void DownloadRequested(QWebEngineDownloadRequest* request);
+  QWebEngineProfile* FDownloadProfile = nullptr;  // whose downloads are watched
+  std::set<QString> FDownloadTargets;             // files of downloads under way
+  // ===== End of downloads, certificates and keys =====
+
 
  private:
   struct TBrowser;
