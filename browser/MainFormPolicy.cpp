@@ -60,8 +60,7 @@ class TDevToolsKey : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     const QEvent::Type type = e->type();
-    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress &&
-        type != QEvent::KeyRelease)
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
       return QObject::eventFilter(watched, e);
     auto* key = static_cast<QKeyEvent*>(e);
     const TKeyAction action =
@@ -97,9 +96,8 @@ void TMainForm::Chromium1BeforeDownload(int browser, int download, const QString
   fullPath = DownloadTargetPath(PathToMyDocuments(), suggestedName);
   if (fullPath.isEmpty()) {
     qWarning("download refused: no documents folder");
-    ShowStatusText(
-        (suggestedName.isEmpty() ? QStringLiteral("DownloadedFile") : suggestedName) +
-        QStringLiteral(" 실패"));
+    ShowStatusText((suggestedName.isEmpty() ? QStringLiteral("DownloadedFile") : suggestedName) +
+                   QStringLiteral(" 실패"));
   }
 }
 
@@ -114,7 +112,9 @@ void TMainForm::Chromium1DownloadUpdated(int browser, int download, const QStrin
   }
   if (state != dsInProgress)
     qInfo("download %d of %s: %s, %lld bytes", download, qPrintable(fullPath),
-          state == dsComplete ? "complete" : state == dsCancelled ? "cancelled" : "interrupted",
+          state == dsComplete    ? "complete"
+          : state == dsCancelled ? "cancelled"
+                                 : "interrupted",
           received);
   const QString text = DownloadStatusText(state, fullPath, received, total);
   if (!text.isEmpty()) ShowStatusText(text);

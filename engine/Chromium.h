@@ -243,8 +243,8 @@ class TChromium : public QObject {
   void DownloadRequested(QWebEngineDownloadRequest* request);
   QWebEngineProfile* FDownloadProfile = nullptr;  // whose downloads are watched
   std::set<QString> FDownloadTargets;             // files of downloads under way
+  std::map<quint32, QString> FDownloadPaths;      // accepted downloads: engine id -> file
   // ===== End of downloads, certificates and keys =====
-
 
  private:
   struct TBrowser;

@@ -94,39 +94,55 @@ void TChromium::DownloadRequested(QWebEngineDownloadRequest* request) {
   const int browser = FMainId;
   const int download = int(request->id());
 
-  QString suggested = request->suggestedFileName();
-  if (suggested == QLatin1String(EngineNoName)) suggested.clear();
-  QString fullPath;
-  emit OnBeforeDownload(browser, download, request->url().toString(), suggested,
-                        request->totalBytes(), fullPath);
-  if (fullPath.isEmpty()) {
-    request->cancel();
-    return;
+  auto known = FDownloadPaths.find(request->id());
+  if (known != FDownloadPaths.end()) {
+    // The engine starts an interrupted download again from the beginning (it then
+    // suggests the whole former path as the name): same file, no new question.
+    const QFileInfo target(known->second);
+    request->setDownloadDirectory(target.absolutePath());
+    request->setDownloadFileName(target.fileName());
+  } else {
+    QString suggested = request->suggestedFileName();
+    if (suggested == QLatin1String(EngineNoName)) suggested.clear();
+    QString fullPath;
+    emit OnBeforeDownload(browser, download, request->url().toString(), suggested,
+                          request->totalBytes(), fullPath);
+    if (fullPath.isEmpty()) {
+      request->cancel();
+      return;
+    }
+    const QFileInfo target(fullPath);
+    const QString dir = target.absolutePath();
+    QDir().mkpath(dir);
+    request->setDownloadDirectory(dir);
+    // The engine's own name gets its own free name from the engine; another name is
+    // made free here (the engine would write over an existing file of that name).
+    if (suggested.isEmpty() || target.fileName() != suggested)
+      request->setDownloadFileName(
+          QFileInfo(UniqueDownloadPath(dir, target.fileName(), FDownloadTargets)).fileName());
   }
-  const QFileInfo target(fullPath);
-  const QString dir = target.absolutePath();
-  QDir().mkpath(dir);
-  request->setDownloadDirectory(dir);
-  // The engine's own name gets its own free name from the engine; another name is
-  // made free here (the engine would write over an existing file of that name).
-  if (suggested.isEmpty() || target.fileName() != suggested)
-    request->setDownloadFileName(
-        QFileInfo(UniqueDownloadPath(dir, target.fileName(), FDownloadTargets)).fileName());
   const QString path = QDir(request->downloadDirectory()).filePath(request->downloadFileName());
   FDownloadTargets.insert(path);
+  FDownloadPaths[request->id()] = path;
 
   // Each change is reported once the download runs; its end once.
   const auto ended = std::make_shared<bool>(false);
-  const auto report = [this, browser, download, path, request, ended] {
+  // The size counts only when the server announced it, which the first size the
+  // engine gives tells (-1 before it knows): 0 without one, and the engine then
+  // sets the size to the bytes received just before the end.
+  const auto sized = std::make_shared<int>(-1);  // -1: not known yet
+  const auto report = [this, browser, download, path, request, ended, sized] {
     if (*ended || request->state() == QWebEngineDownloadRequest::DownloadRequested) return;
     const TDownloadState state = StateOf(request->state());
-    // An interrupted download may still be resumed by the engine.
+    if (*sized < 0 && request->totalBytes() >= 0) *sized = request->totalBytes() > 0 ? 1 : 0;
+    if (state != dsInProgress) FDownloadTargets.erase(path);
+    // An interrupted download may still be started again by the engine.
     if (state == dsComplete || state == dsCancelled) {
       *ended = true;
-      FDownloadTargets.erase(path);
+      FDownloadPaths.erase(request->id());
     }
     emit OnDownloadUpdated(browser, download, path, state, request->receivedBytes(),
-                           request->totalBytes());
+                           *sized == 1 ? request->totalBytes() : -1);
   };
   connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, report);
   connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, report);
