@@ -424,6 +424,7 @@ class TestMainFormPolicy : public QObject {
             .toString(),
         QString("application/pdf"), 10000);
     QVERIFY(MainView()->page()->settings()->testAttribute(QWebEngineSettings::PdfViewerEnabled));
+    QVERIFY(MainView()->page()->settings()->testAttribute(QWebEngineSettings::PluginsEnabled));
     QCOMPARE(requested.size(), 0);
     QCOMPARE(FSuggested.size(), 0);
   }
