@@ -166,15 +166,14 @@ class TestMainFormPolicy : public QObject {
   std::unique_ptr<TMainForm> form;
   QStringList statusLines;  // the status line after each download report
 
-  QStringList FSuggested;  // the names OnBeforeDownload offered since BeforeDownloads
-  QMetaObject::Connection FBeforeWatch;
-  QStringList BeforeDownloads(TChromium* c) {
-    FSuggested.clear();
-    disconnect(FBeforeWatch);
-    FBeforeWatch =
+  QStringList suggested;  // the names OnBeforeDownload offered since BeforeDownloads
+  QMetaObject::Connection beforeWatch;
+  void BeforeDownloads(TChromium* c) {
+    suggested.clear();
+    disconnect(beforeWatch);
+    beforeWatch =
         connect(c, &TChromium::OnBeforeDownload, this,
-                [this](int, int, const QString&, const QString& name) { FSuggested << name; });
-    return FSuggested;
+                [this](int, int, const QString&, const QString& name) { suggested << name; });
   }
   QString Docs() const { return home.filePath("docs"); }
   // Points the desktop's documents folder at `dir` (read afresh for each download).
@@ -426,7 +425,7 @@ class TestMainFormPolicy : public QObject {
     QVERIFY(MainView()->page()->settings()->testAttribute(QWebEngineSettings::PdfViewerEnabled));
     QVERIFY(MainView()->page()->settings()->testAttribute(QWebEngineSettings::PluginsEnabled));
     QCOMPARE(requested.size(), 0);
-    QCOMPARE(FSuggested.size(), 0);
+    QCOMPARE(suggested.size(), 0);
   }
 
   // --- Downloads ---
@@ -441,7 +440,7 @@ class TestMainFormPolicy : public QObject {
     };
     BeforeDownloads(form->Chromium1);
     const QString path = DownloadInMain("/nameless/");
-    QCOMPARE(FSuggested, QStringList{QString()});  // the engine's placeholder is no name
+    QCOMPARE(suggested, QStringList{QString()});  // the engine's placeholder is no name
     QCOMPARE(path, Docs() + "/DownloadedFile");
     QCOMPARE(form->PanelStatusM->text(), path + " 완료");
     QCOMPARE(FileBytes(path), QByteArray("first body 1"));
@@ -598,7 +597,7 @@ class TestMainFormPolicy : public QObject {
       if (id != form->Chromium1->BrowserId()) form->Chromium1->CloseBrowser(id);
     QTRY_COMPARE_WITH_TIMEOUT(form->Chromium1->BrowserCount(), 1, 10000);
 
-    QCOMPARE(FSuggested.size(), 0);
+    QCOMPARE(suggested.size(), 0);
     QVERIFY(!QFileInfo::exists(Docs() + "/other.bin"));
     // (The main page's own loading shows on the line; no download does.)
     QVERIFY2(!form->PanelStatusM->text().contains("other.bin"),
