@@ -40,6 +40,7 @@ enum TCefWebRTCHandlingPolicy {
 };
 enum TCefState { STATE_DEFAULT, STATE_ENABLED, STATE_DISABLED };
 
+// ===== Downloads, certificates and keys: types =====
 // Where a download stands.
 enum TDownloadState { dsInProgress, dsComplete, dsCancelled, dsInterrupted };
 
@@ -48,6 +49,7 @@ enum TDownloadState { dsInProgress, dsComplete, dsCancelled, dsInterrupted };
 // before the extension (up to 100, then a time stamp).
 QString UniqueDownloadPath(const QString& dir, const QString& fileName,
                            const std::set<QString>& busy = {});
+// ===== End of downloads, certificates and keys: types =====
 
 // Zoom steps in percent; index 6 is 100 %.
 inline constexpr double ZoomStepPct[16] = {25,  33,  50,  67,  75,  90,  100, 110,
@@ -229,11 +231,14 @@ class TChromium : public QObject {
   // empty when it gives none. A handler sets `fullPath`; the download then goes
   // there at once, without a dialog; left empty, the download is cancelled. An
   // existing file is never replaced: the name gets " (1)", " (2)", ... before its
-  // extension, as the engine names its own downloads.
+  // extension, as the engine names its own downloads. `totalBytes` is -1 while the
+  // size is not known (this engine never knows it yet at this point).
   void OnBeforeDownload(int browser, int download, const QString& url,
                         const QString& suggestedName, qint64 totalBytes, QString& fullPath);
   // An accepted download moved on. `fullPath` is the file it goes to; `total` is
-  // the size the server announced, 0 or -1 when it announced none.
+  // the size the server announced, -1 while unknown or when it announced none.
+  // An interrupted download may start again from the beginning (the engine tries
+  // a few times by itself), into the same file and without a new OnBeforeDownload.
   void OnDownloadUpdated(int browser, int download, const QString& fullPath,
                          TDownloadState state, qint64 received, qint64 total);
 
