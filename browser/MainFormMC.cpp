@@ -157,6 +157,7 @@ TMainForm::TMainForm() {
   WireCapture();
   WireCloudWindows();
   WireTools();
+  WirePolicy();
   FormCreate();
   // The find bar and the text viewer, made after the window and kept for the run.
   CreateFindFrm(this);

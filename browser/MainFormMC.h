@@ -235,6 +235,19 @@ public:
   // registers its own.
   void OnMessage(int msg, std::function<void(const TWindowMessage&)> handler);
 
+  // ===== Downloads, certificates and keys: bodies in browser/MainFormPolicy.cpp =====
+  // Connects the browser's download events to their handlers and takes the F12
+  // key of every window of the program for the developer tools, for as long as
+  // this window exists.
+  void WirePolicy();
+  // The main browser's downloads go to the documents folder under the server's
+  // name; the status line follows them.
+  void Chromium1BeforeDownload(int browser, int download, const QString& url,
+                               const QString& suggestedName, qint64 totalBytes, QString& fullPath);
+  void Chromium1DownloadUpdated(int browser, int download, const QString& fullPath,
+                                TDownloadState state, qint64 received, qint64 total);
+  // ===== End of downloads, certificates and keys =====
+
 signals:
   // The window has closed for good (the application's loop may end).
   void Closed();

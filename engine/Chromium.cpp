@@ -226,6 +226,7 @@ void TChromium::WirePage(int id, TChromiumPage* page) {
     if (b && !b->isMain && b->view) b->view->setGeometry(geom);
   });
   WirePrinting(id, page);
+  WirePolicy(id, page);
 }
 
 void TChromium::ReportLoadingState(int browser) {

@@ -20,6 +20,8 @@
 #include <set>
 
 class QMenu;
+class QWebEngineDownloadRequest;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
@@ -40,6 +42,17 @@ enum TCefWebRTCHandlingPolicy {
   hpDisableNonProxiedUDP
 };
 enum TCefState { STATE_DEFAULT, STATE_ENABLED, STATE_DISABLED };
+
+// ===== Downloads, certificates and keys: types =====
+// Where a download stands.
+enum TDownloadState { dsInProgress, dsComplete, dsCancelled, dsInterrupted };
+
+// The file a download goes to: `fileName` in `dir`, or, when a file or a download
+// under way (`busy`) holds that name, the first free name with " (1)", " (2)", ...
+// before the extension (up to 100, then a time stamp).
+QString UniqueDownloadPath(const QString& dir, const QString& fileName,
+                           const std::set<QString>& busy = {});
+// ===== End of downloads, certificates and keys: types =====
 
 // Zoom steps in percent; index 6 is 100 %.
 inline constexpr double ZoomStepPct[16] = {25,  33,  50,  67,  75,  90,  100, 110,
@@ -279,6 +292,43 @@ class TChromium : public QObject {
   int FDevToolsId = -1;          // ids of developer-tools views count down from -1
   std::map<int, QPointer<QWebEngineView>> FDevToolsViews;
   // ===== End of menus and tools =====
+
+  // ===== Downloads, certificates and keys =====
+ public:
+  // Refuses the certificate errors of `page`, a page of the profile the component
+  // does not own (the developer tools), and reports them as those of `browser`.
+  // The component's own browsers are watched from their creation on.
+  void RefuseCertificateErrors(QWebEnginePage* page, int browser = 0);
+
+ signals:
+  // A page met a certificate error: the component has refused the certificate (the
+  // load fails and OnLoadError follows) and written an error line to the log.
+  // `code` is the engine's negative net error number (-202: unknown authority).
+  void OnCertificateError(int browser, int code, const QString& url);
+  // The main browser starts a download (other browsers' downloads are left to the
+  // engine, which drops them). `suggestedName` is the file name the server gives,
+  // empty when it gives none. A handler sets `fullPath`; the download then goes
+  // there at once, without a dialog; left empty, the download is cancelled. An
+  // existing file is never replaced: the name gets " (1)", " (2)", ... before its
+  // extension, as the engine names its own downloads. `totalBytes` is -1 while the
+  // size is not known (this engine never knows it yet at this point).
+  void OnBeforeDownload(int browser, int download, const QString& url,
+                        const QString& suggestedName, qint64 totalBytes, QString& fullPath);
+  // An accepted download moved on. `fullPath` is the file it goes to; `total` is
+  // the size the server announced, -1 while unknown or when it announced none.
+  // An interrupted download may start again from the beginning (the engine tries
+  // a few times by itself), into the same file and without a new OnBeforeDownload.
+  void OnDownloadUpdated(int browser, int download, const QString& fullPath,
+                         TDownloadState state, qint64 received, qint64 total);
+
+ private:
+  void WirePolicy(int id, QWebEnginePage* page);
+  void WireDownloads();
+  void DownloadRequested(QWebEngineDownloadRequest* request);
+  QWebEngineProfile* FDownloadProfile = nullptr;  // whose downloads are watched
+  std::set<QString> FDownloadTargets;             // files of downloads under way
+  std::map<quint32, QString> FDownloadPaths;      // accepted downloads: engine id -> file
+  // ===== End of downloads, certificates and keys =====
 
  private:
   struct TBrowser;

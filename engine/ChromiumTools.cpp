@@ -81,6 +81,8 @@ QWebEngineView* NewDevToolsView(TChromium* owner, QWebEngineProfile* profile, QW
   view->FDevToolsId = id;
   view->setPage(new QWebEnginePage(profile, view));
   view->setAccessibleName(QStringLiteral("개발자 도구"));
+  // The tools' own pages refuse bad certificates as every browser does.
+  owner->RefuseCertificateErrors(view->page(), id);
   return view;
 }
 

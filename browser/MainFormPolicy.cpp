@@ -1,0 +1,121 @@
+// The main window's downloads and the F12 key. The main browser's downloads go
+// straight into the documents folder and the status line follows them; F12 in any
+// window of the program, the page included, shows or hides the developer tools.
+#include "browser/MainFormPolicy.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QThread>
+
+#include "app/GlobalCEFApp.h"
+#include "app/MainUtil.h"
+#include "browser/MainFormMC.h"
+#include "browser/MainMessages.h"
+#include "platform/UiThread.h"
+
+TKeyAction DevToolsKeyAction(int key, bool press, bool autoRepeat, bool devToolsVisible) {
+  if (key != Qt::Key_F12) return {};
+  if (press || autoRepeat) return {true, 0};
+  return {true, devToolsVisible ? MAINFORM_HIDEDEVTOOLS : MAINFORM_SHOWDEVTOOLS};
+}
+
+QString DownloadTargetPath(const QString& documents, const QString& suggestedName) {
+  if (documents.isEmpty()) return {};
+  QString path = documents;
+  if (!path.endsWith('/')) path += '/';
+  return path + (suggestedName.isEmpty() ? QStringLiteral("DownloadedFile") : suggestedName);
+}
+
+QString DownloadStatusText(TDownloadState state, const QString& path, qint64 received,
+                           qint64 total) {
+  switch (state) {
+    case dsComplete:
+      return path + QStringLiteral(" 완료");
+    case dsCancelled:
+      return path + QStringLiteral(" 실패");
+    case dsInProgress:
+      if (total <= 0) return {};
+      return path + " : " +
+             QString::fromStdString(float_str1(double(received) * 100.0 / double(total))) + "%";
+    case dsInterrupted:
+      // The engine may have removed the partial file: the line must not read as done.
+      return path + QStringLiteral(" 실패 : ") +
+             QString::fromStdString(float_str2(double(received) / 1e6)) + " mb";
+  }
+  return {};
+}
+
+namespace {
+
+// Takes F12 from every window of the program. Each key event is met once, at the
+// first object it reaches (the window object, before the focused widget or the
+// page), and kept from going further.
+class TDevToolsKey : public QObject {
+ public:
+  explicit TDevToolsKey(TMainForm* form) : QObject(form), FForm(form) {
+    qApp->installEventFilter(this);
+  }
+  ~TDevToolsKey() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const QEvent::Type type = e->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+      return QObject::eventFilter(watched, e);
+    auto* key = static_cast<QKeyEvent*>(e);
+    const TKeyAction action =
+        DevToolsKeyAction(key->key(), type != QEvent::KeyRelease, key->isAutoRepeat(),
+                          FForm->DevTools && FForm->DevTools->isVisible());
+    if (!action.swallow) return QObject::eventFilter(watched, e);
+    // Accepted, the check tells that no shortcut may take the key.
+    if (type == QEvent::ShortcutOverride) e->accept();
+    if (action.message) PostMessageTo(FForm, action.message, 0, 0);
+    return true;
+  }
+
+ private:
+  TMainForm* FForm;
+};
+
+}  // namespace
+
+void TMainForm::WirePolicy() {
+  connect(Chromium1, &TChromium::OnBeforeDownload, this, &TMainForm::Chromium1BeforeDownload);
+  connect(Chromium1, &TChromium::OnDownloadUpdated, this, &TMainForm::Chromium1DownloadUpdated);
+  new TDevToolsKey(this);
+}
+
+void TMainForm::Chromium1BeforeDownload(int browser, int download, const QString& url,
+                                        const QString& suggestedName, qint64 totalBytes,
+                                        QString& fullPath) {
+  Q_UNUSED(download);
+  Q_UNUSED(url);
+  Q_UNUSED(totalBytes);
+  if (!Chromium1->IsSameBrowser(browser)) return;
+  // Looked up for each download: the user may move the folder meanwhile.
+  fullPath = DownloadTargetPath(PathToMyDocuments(), suggestedName);
+  if (fullPath.isEmpty()) {
+    qWarning("download refused: no documents folder");
+    ShowStatusText((suggestedName.isEmpty() ? QStringLiteral("DownloadedFile") : suggestedName) +
+                   QStringLiteral(" 실패"));
+  }
+}
+
+void TMainForm::Chromium1DownloadUpdated(int browser, int download, const QString& fullPath,
+                                         TDownloadState state, qint64 received, qint64 total) {
+  if (QThread::currentThread() != thread()) {
+    // The status line belongs to the window's thread.
+    PostToUiThread(this, [=, this] {
+      Chromium1DownloadUpdated(browser, download, fullPath, state, received, total);
+    });
+    return;
+  }
+  if (state != dsInProgress)
+    qInfo("download %d of %s: %s, %lld bytes", download, qPrintable(fullPath),
+          state == dsComplete    ? "complete"
+          : state == dsCancelled ? "cancelled"
+                                 : "interrupted",
+          received);
+  const QString text = DownloadStatusText(state, fullPath, received, total);
+  if (!text.isEmpty()) ShowStatusText(text);
+}

@@ -1,0 +1,151 @@
+// The browser component's policies: certificate errors are refused and logged,
+// and the main browser's downloads go where the owner says, without a dialog.
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QWebEngineCertificateError>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <memory>
+
+#include "engine/Chromium.h"
+
+namespace {
+
+// The engine's name for a download whose server suggests none.
+const char* const EngineNoName = "qwe_download";
+
+TDownloadState StateOf(QWebEngineDownloadRequest::DownloadState s) {
+  switch (s) {
+    case QWebEngineDownloadRequest::DownloadCompleted:
+      return dsComplete;
+    case QWebEngineDownloadRequest::DownloadCancelled:
+      return dsCancelled;
+    case QWebEngineDownloadRequest::DownloadInterrupted:
+      return dsInterrupted;
+    default:
+      return dsInProgress;
+  }
+}
+
+}  // namespace
+
+QString UniqueDownloadPath(const QString& dir, const QString& fileName,
+                           const std::set<QString>& busy) {
+  const QDir d(dir);
+  const auto taken = [&](const QString& name) {
+    const QString path = d.filePath(name);
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink() || busy.count(path) > 0;
+  };
+  if (!taken(fileName)) return d.filePath(fileName);
+  // "name.ext" -> "name (n).ext"; a leading dot does not start an extension.
+  const int dot = fileName.lastIndexOf('.');
+  const QString base = dot > 0 ? fileName.left(dot) : fileName;
+  const QString ext = dot > 0 ? fileName.mid(dot) : QString();
+  for (int n = 1; n <= 100; ++n) {
+    const QString name = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(ext);
+    if (!taken(name)) return d.filePath(name);
+  }
+  const QString stamp =
+      QDateTime::currentDateTime().toString(QStringLiteral(" - yyyy-MM-ddThhmmss.zzz"));
+  return d.filePath(base + stamp + ext);
+}
+
+// --- Certificates ---
+
+void TChromium::RefuseCertificateErrors(QWebEnginePage* page, int browser) {
+  if (!page) return;
+  connect(page, &QWebEnginePage::certificateError, this,
+          [this, browser](QWebEngineCertificateError error) {
+            error.rejectCertificate();
+            const int code = int(error.type());
+            const QString url = error.url().toString();
+            qCritical("PID: %d, TID: %d, PT: Browser - Certificate error code:%d - URL:%s",
+                      int(getpid()), int(gettid()), code, qPrintable(url));
+            emit OnCertificateError(browser, code, url);
+          });
+}
+
+void TChromium::WirePolicy(int id, QWebEnginePage* page) {
+  RefuseCertificateErrors(page, id);
+  WireDownloads();
+}
+
+// --- Downloads ---
+
+void TChromium::WireDownloads() {
+  if (!FProfile || FDownloadProfile == FProfile) return;
+  if (FDownloadProfile) disconnect(FDownloadProfile, nullptr, this, nullptr);
+  FDownloadProfile = FProfile;
+  // Direct: the request must be answered before the engine's event returns.
+  connect(FProfile, &QWebEngineProfile::downloadRequested, this, &TChromium::DownloadRequested,
+          Qt::DirectConnection);
+}
+
+void TChromium::DownloadRequested(QWebEngineDownloadRequest* request) {
+  if (!request || request->state() != QWebEngineDownloadRequest::DownloadRequested) return;
+  // Downloads of other pages (pop-ups, developer tools, other components) are not ours.
+  QWebEngineView* main = BrowserView(FMainId);
+  if (!Initialized() || !main || !request->page() || request->page() != main->page()) return;
+  const int browser = FMainId;
+  const int download = int(request->id());
+
+  auto known = FDownloadPaths.find(request->id());
+  if (known != FDownloadPaths.end()) {
+    // The engine starts an interrupted download again from the beginning (it then
+    // suggests the whole former path as the name): same file, no new question.
+    const QFileInfo target(known->second);
+    request->setDownloadDirectory(target.absolutePath());
+    request->setDownloadFileName(target.fileName());
+  } else {
+    QString suggested = request->suggestedFileName();
+    if (suggested == QLatin1String(EngineNoName)) suggested.clear();
+    QString fullPath;
+    emit OnBeforeDownload(browser, download, request->url().toString(), suggested,
+                          request->totalBytes(), fullPath);
+    if (fullPath.isEmpty()) {
+      request->cancel();
+      return;
+    }
+    const QFileInfo target(fullPath);
+    const QString dir = target.absolutePath();
+    QDir().mkpath(dir);
+    request->setDownloadDirectory(dir);
+    // The engine's own name gets its own free name from the engine; another name is
+    // made free here (the engine would write over an existing file of that name).
+    if (suggested.isEmpty() || target.fileName() != suggested)
+      request->setDownloadFileName(
+          QFileInfo(UniqueDownloadPath(dir, target.fileName(), FDownloadTargets)).fileName());
+  }
+  const QString path = QDir(request->downloadDirectory()).filePath(request->downloadFileName());
+  FDownloadTargets.insert(path);
+  FDownloadPaths[request->id()] = path;
+
+  // Each change is reported once the download runs; its end once.
+  const auto ended = std::make_shared<bool>(false);
+  // The size counts only when the server announced it, which the first size the
+  // engine gives tells (-1 before it knows): 0 without one, and the engine then
+  // sets the size to the bytes received just before the end.
+  const auto sized = std::make_shared<int>(-1);  // -1: not known yet
+  const auto report = [this, browser, download, path, request, ended, sized] {
+    if (*ended || request->state() == QWebEngineDownloadRequest::DownloadRequested) return;
+    const TDownloadState state = StateOf(request->state());
+    if (*sized < 0 && request->totalBytes() >= 0) *sized = request->totalBytes() > 0 ? 1 : 0;
+    if (state != dsInProgress) FDownloadTargets.erase(path);
+    // An interrupted download may still be started again by the engine.
+    if (state == dsComplete || state == dsCancelled) {
+      *ended = true;
+      FDownloadPaths.erase(request->id());
+    }
+    emit OnDownloadUpdated(browser, download, path, state, request->receivedBytes(),
+                           *sized == 1 ? request->totalBytes() : -1);
+  };
+  connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, report);
+  connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, report);
+  connect(request, &QWebEngineDownloadRequest::stateChanged, this, report);
+  request->accept();
+}
