@@ -106,6 +106,9 @@ class TDevToolsMessages : public QObject {
         Messages << t;
       else
         Messages << -t;  // wrong parameters show as a wrong message
+      // Kept from the window: this test looks at what F12 asks for, the tools'
+      // tests at what the window does with it.
+      return true;
     }
     return false;
   }
