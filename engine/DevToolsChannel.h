@@ -108,6 +108,9 @@ class TDevToolsChannel : public QObject {
   qint64 ReadyAfterMs() const { return FReadyAfterMs; }
   // Every command fails after this long without an answer.
   int TimeoutMs = 5000;
+  // The hidden developer-tools page that carries the channel (for diagnostics and
+  // tests); nullptr when there is none.
+  QWebEnginePage* HubPage() const;
 
   // A command to the main page's session; `done` always runs once, later (ok false:
   // no session, an error answer or no answer in time).

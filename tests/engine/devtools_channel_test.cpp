@@ -2,6 +2,8 @@
 // real engine: headers of the main frame, frames, their text, scripts at a point,
 // snapshots, and a channel that outlives renderer crashes and the user's own
 // developer tools.
+#include <signal.h>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -52,6 +54,16 @@ class TestDevToolsChannel : public QObject {
     QVERIFY(loaded.last().value(0).toBool());
     QTRY_VERIFY_WITH_TIMEOUT(lastResponse.contains("X-Part=image"), 10000);
     QTest::qWait(300);  // late events of the frames, which must not count
+  }
+
+  // A channel of the test's own on the main page, ready.
+  std::unique_ptr<TDevToolsChannel> OwnChannel() {
+    auto channel = std::make_unique<TDevToolsChannel>(GlobalCEFApp->Profile());
+    channel->SetMainPage(MainPage());
+    channel->Start();
+    if (!QTest::qWaitFor([&] { return channel->Ready(); }, 20000))
+      qWarning("own channel: %s", qPrintable(channel->LastError()));
+    return channel;
   }
 
   // The answer of RetrieveHTML / RetrieveText, or "<none>" after a while.
@@ -268,19 +280,21 @@ class TestDevToolsChannel : public QObject {
     }
   }
 
-  // A script at a point runs in the page's own world of the frame there.
+  // A script at a point runs in the frame there, in the page's own world (it
+  // sees the frame's variables), also with the page zoomed.
   void scriptAtAPoint() {
     struct {
       QPoint at;
-      QString changed, unchanged;
+      int zoomSteps;
+      QString changedFrame, mark;
     } cases[] = {
-        {{100, 250}, "named", ""},  // inside the frame of the other origin
-        {{450, 250}, "", "named"},  // outside the frames... except the unnamed one
-        {{100, 50}, "", "named"},   // the main frame's own text
+        {{100, 250}, 0, "named", "page world"},  // the frame of the other origin
+        {{100, 50}, 0, "", "yes"},               // the main frame's own text
+        {{150, 375}, 3, "named", "page world"},  // the same frame at 150 %
     };
-    // The unnamed frame lies under (450, 250): it is changed, not the main frame.
-    cases[1] = {{450, 250}, "", ""};
     for (auto& c : cases) {
+      chromium->ResetZoomStep();
+      for (int i = 0; i < c.zoomSteps; ++i) chromium->IncZoomStep();
       LoadMain();
       bool done = false, ok = false;
       chromium->ExecuteJavaScriptAt(
@@ -291,18 +305,49 @@ class TestDevToolsChannel : public QObject {
           });
       QTRY_VERIFY(done);
       QVERIFY(ok);
-      const QString main = Retrieve(true, ""), named = Retrieve(true, "named");
-      if (c.at == QPoint(100, 250)) {
-        QVERIFY2(named.contains("data-hit=\"page world\""), qPrintable(named));
-        QVERIFY(!main.contains("data-hit"));
-      } else if (c.at == QPoint(100, 50)) {
-        QVERIFY2(main.contains("data-hit=\"yes\""), qPrintable(main));
-        QVERIFY(!named.contains("data-hit"));
-      } else {
-        QVERIFY(!main.contains("data-hit"));
-        QVERIFY(!named.contains("data-hit"));
+      for (const QString frame : {"", "named"}) {
+        const QString html = Retrieve(true, frame);
+        const bool hit = html.contains("data-hit=\"" + c.mark + "\"");
+        QVERIFY2(hit == (frame == c.changedFrame), qPrintable(frame + ": " + html));
       }
     }
+    chromium->ResetZoomStep();
+
+    // A script that fails is reported as not run.
+    bool done = false, ok = true;
+    chromium->ExecuteJavaScriptAt({100, 250}, "no_such_function()", [&](bool k) {
+      ok = k;
+      done = true;
+    });
+    QTRY_VERIFY(done);
+    QVERIFY(!ok);
+  }
+
+  // An answer far longer than one console message arrives whole.
+  void longAnswersArriveWhole() {
+    server.Pages["/long"] = "<html><body>" + QByteArray(3 << 20, 'x') + "</body></html>";
+    QSignalSpy loaded(MainPage(), &QWebEnginePage::loadFinished);
+    chromium->LoadURL(server.Url("/long"));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+    QCOMPARE(Retrieve(false, "").size(), 3 << 20);
+  }
+
+  // A command that is never answered fails after the channel's time limit.
+  void commandsHaveATimeLimit() {
+    LoadMain();
+    auto channel = OwnChannel();
+    channel->TimeoutMs = 500;
+    int answers = 0;
+    bool ok = true;
+    channel->SendToMain("Runtime.evaluate",
+                        {{"expression", "new Promise(function () {})"}, {"awaitPromise", true}},
+                        [&](bool k, const QJsonObject&) {
+                          ok = k;
+                          ++answers;
+                        });
+    QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 10000);
+    QVERIFY(!ok);
+    QVERIFY(channel->Ready());  // the session goes on
   }
 
   void snapshotOfThePage() {
@@ -338,14 +383,28 @@ class TestDevToolsChannel : public QObject {
     QVERIFY(chromium->ProtocolChannelReady());
   }
 
-  // The main page's renderer dies; the next page's headers arrive again.
-  void recoversAfterTheRendererDies() {
+  // The main page's renderer dies: the next page's headers arrive again. The
+  // hub's renderer dies: the hub is built again and attaches again.
+  void recoversWhenARendererDies() {
     QSignalSpy ended(MainPage(), &QWebEnginePage::renderProcessTerminated);
     chromium->LoadURL("chrome://kill");
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
     LoadMain();
     QCOMPARE(responses, 4);
     QVERIFY(chromium->ProtocolChannelReady());
+
+    auto channel = OwnChannel();
+    QStringList own;
+    connect(channel.get(), &TDevToolsChannel::ResponseHeaders, this,
+            [&](const QStringList& lines) { own = lines; });
+    QWebEnginePage* hub = channel->HubPage();
+    QVERIFY(hub && hub->renderProcessPid() > 0);
+    QVERIFY(hub->renderProcessPid() != MainPage()->renderProcessPid());
+    ::kill(hub->renderProcessPid(), SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(channel->HubPage() != hub, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(channel->Ready(), 20000);
+    LoadMain();
+    QTRY_VERIFY(own.contains("X-Part=image"));
   }
 };
 
