@@ -117,7 +117,9 @@ class TDevToolsChannel : public QObject {
   void SendToMain(const QString& method, const QJsonObject& params, TReply done);
 
   // --- Operations on the main page ---
-  // The frames: the main frame first, then the others in document order.
+  // The frames: the main frame first, then the others in document order. Frames
+  // kept in other renderers follow the frames of their parent's renderer among
+  // their siblings.
   void Frames(std::function<void(bool ok, const QList<TProtocolFrame>& frames)> done);
   // Evaluates `expression` in frame `frameId`: in a private world of the frame
   // (`pageWorld` false; reads the document without meeting the page's scripts) or
@@ -160,6 +162,7 @@ class TDevToolsChannel : public QObject {
   void EnableMain(bool first);
   void MainLost();
   void PageWorldContext(const QString& frameId, std::function<void(int contextId)> done);
+  void AutoAttach(const QString& session);
 
   QWebEngineProfile* FProfile;
   QPointer<QWebEnginePage> FMainPage;
@@ -180,5 +183,12 @@ class TDevToolsChannel : public QObject {
   QElapsedTimer FClock;
   qint64 FReadyAfterMs = -1;
   QHash<QString, int> FPageWorlds;  // frame id -> the page world's context id (last seen)
+  // Frames kept in renderers of their own (another site, with site isolation on)
+  // have sessions of their own, opened by the engine under the main session.
+  QHash<QString, QString> FChildSessions;  // session -> its root frame's id
+  QHash<QString, QString> FFrameSessions;  // frame id -> session, as last seen
+  QString SessionOf(const QString& frameId) const;
+  void SendToFrame(const QString& frameId, const QString& method, const QJsonObject& params,
+                   TReply done);
   TMainFrameHeaders FHeaders;
 };

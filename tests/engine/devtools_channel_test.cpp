@@ -82,11 +82,15 @@ class TestDevToolsChannel : public QObject {
         "<html><head><title>Main</title><link rel=icon href='data:,'></head>"
         "<body style='margin:0;background:#fff'><p>main text</p>"
         "<img src=/img1><img src=/img2><img src=/img3>"
+        // the frame of another origin last: with site isolation its frame follows
+        // the frames of the page's own renderer
+        "<iframe src='/plain' style='position:absolute;left:400px;top:200px;width:300px;"
+        "height:150px;border:0'></iframe>"
         "<iframe name=named src='" +
         server.UrlOn("localhost", "/framed").toUtf8() +
-        "' style='position:absolute;left:0;top:200px;width:300px;height:150px;border:0'></iframe>"
-        "<iframe src='/plain' style='position:absolute;left:400px;top:200px;width:300px;"
-        "height:150px;border:0'></iframe></body></html>";
+        "' "
+        "style='position:absolute;left:0;top:200px;width:300px;height:150px;border:0'></iframe></"
+        "body></html>";
     server.Headers["/main"] =
         noStore + QByteArrayList{"X-Part: main", "Set-Cookie: a=1", "Set-Cookie: b=2"};
     for (const char* img : {"/img1", "/img2", "/img3"}) {
@@ -261,7 +265,7 @@ class TestDevToolsChannel : public QObject {
     });
     QTRY_VERIFY(answered);
     QVERIFY(ok);
-    QCOMPARE(names, QStringList({"", "named", ""}));
+    QCOMPARE(names, QStringList({"", "", "named"}));
 
     struct {
       bool html;
