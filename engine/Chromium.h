@@ -251,9 +251,13 @@ class TChromium : public QObject {
 
  private:
   void RetrieveFrameText(const QString& frameName, bool html);
-  void StopProtocolChannel();   // with the component
-  void ProtocolChannelMainPage();  // the main browser came or went
-  class TDevToolsChannel* FChannel = nullptr;  // owned; created on StartProtocolChannel
+  // With the component: the channel goes before the browsers.
+  void StopProtocolChannel();
+  // The main browser came or went: the channel follows.
+  void ProtocolChannelMainPage();
+  // Owned; made by StartProtocolChannel.
+  class TDevToolsChannel* FChannel = nullptr;
+
   // ===== End of channel =====
 
  private:

@@ -11,8 +11,8 @@
 
 class TTestServer : public QTcpServer {
  public:
-  QMap<QString, QByteArray> Pages;  // path -> HTML
-  QMap<QString, QByteArray> Types;         // path -> Content-Type (HTML when not given)
+  QMap<QString, QByteArray> Pages;        // path -> HTML
+  QMap<QString, QByteArray> Types;        // path -> Content-Type (HTML when not given)
   QMap<QString, QByteArrayList> Headers;  // path -> extra lines "Name: value"
   int Requests = 0;
 
@@ -50,8 +50,8 @@ class TTestServer : public QTcpServer {
     QByteArray head = found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
     for (const QByteArray& line : Headers.value(key)) head += line + "\r\n";
     head += "Content-Type: " + Types.value(key, "text/html; charset=utf-8") +
-            "\r\nContent-Length: " +
-            QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
+            "\r\nContent-Length: " + QByteArray::number(body.size()) +
+            "\r\nConnection: keep-alive\r\n\r\n";
     s->write(head + body);
   }
 };
