@@ -48,9 +48,10 @@ QStringList HeaderLines(const QJsonValue& headers);
 // few others) and Network.requestWillBeSentExtraInfo (as sent); a response's from
 // Network.responseReceived (without Set-Cookie) and Network.responseReceivedExtraInfo
 // (all of them). Only the base events name the frame; the ExtraInfo events arrive
-// before or after their base event. Both are joined by request id; the ExtraInfo
-// headers win, and the base event's headers stand in when no ExtraInfo comes
-// (a response from the cache). Requests of other frames and of workers are left out.
+// before or after their base event. Both are joined by request id (and, after a
+// redirect, by leg: one ExtraInfo per leg, in order); the ExtraInfo headers win,
+// and the base event's headers stand in when no ExtraInfo comes (a response from
+// the cache). Requests of other frames and of workers are left out.
 class TMainFrameHeaders {
  public:
   std::function<void(const QStringList& lines)> OnRequest;
@@ -65,13 +66,16 @@ class TMainFrameHeaders {
  private:
   struct TEntry {
     int mainFrame = -1;  // -1 not known yet (only ExtraInfo seen), 0 no, 1 yes
-    bool hasRequestBase = false, hasRequestExtra = false, requestDone = false;
-    bool hasResponseBase = false, hasResponseExtra = false, responseDone = false;
-    bool responseExtraExpected = true;
-    QStringList requestBase, requestExtra, responseBase, responseExtra;
+    int legs = 0;        // requestWillBeSent events: 1, and one more per redirect
+    bool hasRequestBase = false, hasResponseBase = false;
+    bool requestDone = false, responseDone = false;    // of the current leg
+    QStringList requestBase, responseBase;             // of the current leg
+    QList<QStringList> requestExtras, responseExtras;  // of every leg, in order
+    qint64 touched = 0;
   };
   void TryRequest(TEntry& e, bool final);
   void TryResponse(TEntry& e, bool final);
+  qint64 FTouches = 0;
   std::map<QString, TEntry> FEntries;
 };
 

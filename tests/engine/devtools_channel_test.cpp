@@ -154,6 +154,8 @@ class TestDevToolsChannel : public QObject {
   // ExtraInfo events come before or after their base event; either way the
   // lists are whole and the ExtraInfo headers win. Other frames are left out,
   // and a response without ExtraInfo (from the cache) gives the base headers.
+  // After a redirect each leg keeps its own headers, also when the redirect's
+  // ExtraInfo comes only after the next leg began.
   void headerEventsJoinInEitherOrder() {
     const QJsonObject req{{"requestId", "1"},
                           {"frameId", "M"},
@@ -166,32 +168,39 @@ class TestDevToolsChannel : public QObject {
                            {"response", QJsonObject{{"headers", Pairs({{"X", "1"}})}}}};
     const QJsonObject respExtra{{"requestId", "1"},
                                 {"headers", Pairs({{"X", "1"}, {"Set-Cookie", "c=3\nd=4"}})}};
-    QJsonObject otherFrame = req, otherResp = resp, cached = resp;
+    QJsonObject otherFrame = req, otherResp = resp, cached = resp, redirect = req;
     otherFrame["frameId"] = "F";
     otherResp["frameId"] = "F";
     cached["hasExtraInfo"] = false;
+    redirect["redirectResponse"] = QJsonObject{{"headers", Pairs({{"Location", "/b"}})}};
+    redirect["request"] = QJsonObject{{"headers", Pairs({{"Accept", "y"}})}};
+    const QJsonObject redirectExtra{
+        {"requestId", "1"}, {"headers", Pairs({{"Location", "/b"}, {"Set-Cookie", "r=1"}})}};
+    const QJsonObject reqExtra2{{"requestId", "1"},
+                                {"headers", Pairs({{"Accept", "y"}, {"Cookie", "r=1"}})}};
     const QJsonObject done{{"requestId", "1"}};
-    const QStringList sent{"Accept=x", "Cookie=a=1"};
+    const QStringList sent{"Accept=x", "Cookie=a=1"}, sent2{"Accept=y", "Cookie=r=1"};
     const QStringList received{"X=1", "Set-Cookie=c=3", "Set-Cookie=d=4"};
+    using L = QList<QStringList>;
     struct {
       const char* name;
       QList<std::pair<QString, QJsonObject>> events;
-      QStringList request, response;
+      L requests, responses;
     } cases[] = {
         {"base first",
          {{"requestWillBeSent", req},
           {"requestWillBeSentExtraInfo", reqExtra},
           {"responseReceived", resp},
           {"responseReceivedExtraInfo", respExtra}},
-         sent,
-         received},
+         {sent},
+         {received}},
         {"extra first",
          {{"requestWillBeSentExtraInfo", reqExtra},
           {"requestWillBeSent", req},
           {"responseReceivedExtraInfo", respExtra},
           {"responseReceived", resp}},
-         sent,
-         received},
+         {sent},
+         {received}},
         {"other frame",
          {{"requestWillBeSentExtraInfo", reqExtra},
           {"requestWillBeSent", otherFrame},
@@ -202,25 +211,43 @@ class TestDevToolsChannel : public QObject {
          {}},
         {"from the cache",
          {{"requestWillBeSent", req}, {"responseReceived", cached}},
-         {"Accept=x"},
-         {"X=1"}},
+         {{"Accept=x"}},
+         {{"X=1"}}},
         {"extra never came",
          {{"requestWillBeSent", req}, {"responseReceived", resp}, {"loadingFinished", done}},
-         {"Accept=x"},
-         {"X=1"}},
+         {{"Accept=x"}},
+         {{"X=1"}}},
+        {"redirect",
+         {{"requestWillBeSent", req},
+          {"requestWillBeSentExtraInfo", reqExtra},
+          {"responseReceivedExtraInfo", redirectExtra},
+          {"requestWillBeSent", redirect},
+          {"requestWillBeSentExtraInfo", reqExtra2},
+          {"responseReceivedExtraInfo", respExtra},
+          {"responseReceived", resp}},
+         {sent, sent2},
+         {{"Location=/b", "Set-Cookie=r=1"}, received}},
+        {"redirect with late extras",
+         {{"requestWillBeSent", req},
+          {"requestWillBeSent", redirect},
+          {"requestWillBeSentExtraInfo", reqExtra},
+          {"responseReceivedExtraInfo", redirectExtra},
+          {"requestWillBeSentExtraInfo", reqExtra2},
+          {"responseReceived", resp},
+          {"responseReceivedExtraInfo", respExtra}},
+         {{"Accept=x"}, sent2},
+         {{"Location=/b"}, received}},
     };
     for (auto& c : cases) {
       TMainFrameHeaders join;
       join.MainFrameId = "M";
-      QList<QStringList> requestLists, responseLists;
-      join.OnRequest = [&](const QStringList& l) { requestLists << l; };
-      join.OnResponse = [&](const QStringList& l) { responseLists << l; };
+      L requests, responses;
+      join.OnRequest = [&](const QStringList& l) { requests << l; };
+      join.OnResponse = [&](const QStringList& l) { responses << l; };
       for (auto& [method, params] : c.events) join.Event("Network." + method, params);
       join.Event("Network.loadingFinished", done);
-      QVERIFY2(requestLists.size() == (c.request.isEmpty() ? 0 : 1), c.name);
-      QVERIFY2(responseLists.size() == (c.response.isEmpty() ? 0 : 1), c.name);
-      if (!c.request.isEmpty()) QCOMPARE(requestLists.first(), c.request);
-      if (!c.response.isEmpty()) QCOMPARE(responseLists.first(), c.response);
+      QVERIFY2(requests == c.requests, c.name);
+      QVERIFY2(responses == c.responses, c.name);
       QCOMPARE(join.Pending(), 0);
     }
   }
