@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QWindow>
 #include <memory>
@@ -68,21 +69,23 @@ void TChromium::RetrieveFrameText(const QString& frameName, bool html) {
   auto answer = [self](bool ok, const QJsonValue& value) {
     if (self && ok && value.isString()) emit self->OnTextResultAvailable(value.toString());
   };
-  if (!ProtocolChannelReady()) {
-    if (!frameName.isEmpty()) return;
-    auto fromPage = [answer](const QString& text) { answer(true, text); };
-    if (html)
-      view->page()->toHtml(fromPage);
-    else
-      view->page()->toPlainText(fromPage);
-    return;
-  }
+  // The frame's own document, read in a script world of its own; the same
+  // without the channel (the page's toPlainText would take in the text of its
+  // frames too).
   const QString expression =
       html ? QStringLiteral(
                  "(function(){var d=document,t=d.doctype;"
                  "return (t?new XMLSerializer().serializeToString(t)+'\\n':'')+"
                  "d.documentElement.outerHTML})()")
            : QStringLiteral("(document.body||document.documentElement).innerText");
+  if (!ProtocolChannelReady()) {
+    if (!frameName.isEmpty()) return;
+    view->page()->runJavaScript(expression, QWebEngineScript::ApplicationWorld,
+                                [answer](const QVariant& v) {
+                                  if (v.typeId() == QMetaType::QString) answer(true, v.toString());
+                                });
+    return;
+  }
   QPointer<TDevToolsChannel> channel = FChannel;
   FChannel->Frames(
       [channel, frameName, expression, answer](bool ok, const QList<TProtocolFrame>& frames) {

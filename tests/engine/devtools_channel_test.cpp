@@ -398,6 +398,58 @@ class TestDevToolsChannel : public QObject {
     QVERIFY(varied);
   }
 
+  // A component whose channel is not started: the main frame's text and HTML come
+  // from the page itself, a snapshot from the screen; frames are not available.
+  void withoutTheChannel() {
+    QWidget otherHost;
+    otherHost.resize(400, 300);
+    otherHost.show();
+    TChromium other(nullptr, GlobalCEFApp->Profile());
+    other.DefaultUrl = server.Url("/main");
+    QVERIFY(other.CreateBrowser(&otherHost));
+    QWebEnginePage* page = other.BrowserView(other.BrowserId())->page();
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+    QVERIFY(!other.ProtocolChannelReady());
+    QStringList answers;
+    connect(&other, &TChromium::OnTextResultAvailable, this,
+            [&](const QString& text) { answers << text; });
+    other.RetrieveText();
+    other.RetrieveHTML();
+    other.RetrieveText("named");  // needs the channel: no answer
+    QTRY_COMPARE(answers.size(), 2);
+    QVERIFY2(answers[0].contains("main text") && !answers[0].contains("framed text"),
+             qPrintable(answers[0]));
+    QVERIFY2(answers[1].contains("<iframe name=\"named\""), qPrintable(answers[1]));
+    bool answered = false, ok = true;
+    other.GetFrameNames([&](bool k, const QStringList&) {
+      ok = k;
+      answered = true;
+    });
+    QTRY_VERIFY(answered);
+    QVERIFY(!ok);
+    answered = false;
+    other.ExecuteJavaScriptAt({10, 10}, "1", [&](bool k) {
+      ok = k;
+      answered = true;
+    });
+    QTRY_VERIFY(answered);
+    QVERIFY(!ok);
+    QTest::qWait(300);  // the page is drawn on the screen
+    QImage image;
+    answered = false;
+    other.TakeSnapshot([&](const QImage& i) {
+      image = i;
+      answered = true;
+    });
+    QTRY_VERIFY(answered);
+    QCOMPARE(image.size(), other.BrowserView(other.BrowserId())->size());
+    QTest::qWait(300);
+    QCOMPARE(answers.size(), 2);
+    other.CloseAllBrowsers();
+    QTRY_COMPARE_WITH_TIMEOUT(other.BrowserCount(), 0, 15000);
+  }
+
   // The user's developer tools on the main page, open and closed again, do not
   // take the channel's session away.
   void independentOfTheUsersDevTools() {
