@@ -149,6 +149,18 @@ class TestDevToolsChannel : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(channel.State() != TDevToolsChannel::dcsStarting, 20000);
     QVERIFY2(channel.State() == TDevToolsChannel::dcsHubReady, qPrintable(channel.LastError()));
     QVERIFY(!channel.Ready());  // no main page: no session
+    // The bundled frontend did not start: its scripts were retyped before they
+    // ran, and none of its modules was fetched.
+    QVariant scripts;
+    channel.HubPage()->runJavaScript(
+        "Array.from(document.scripts).map(function (s) { return s.type; }).concat("
+        "performance.getEntriesByType('resource').filter(function (e) {"
+        "  return e.initiatorType == 'script' || /\\.js$/.test(e.name); })"
+        ".map(function (e) { return e.name; })).join()",
+        [&](const QVariant& v) { scripts = v; });
+    QTRY_VERIFY(scripts.isValid());
+    QVERIFY2(QRegularExpression("^(text/x-vx-off,?)+$").match(scripts.toString()).hasMatch(),
+             qPrintable(scripts.toString()));
   }
 
   // ExtraInfo events come before or after their base event; either way the
