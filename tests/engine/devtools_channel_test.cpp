@@ -102,7 +102,9 @@ class TestDevToolsChannel : public QObject {
     server.Pages["/framed"] =
         "<html><body style='margin:0;background:#ccf'><p>framed text</p>"
         "<img src=/img1><script>var mark = 'page world';</script></body></html>";
-    server.Pages["/plain"] = "<html><body style='background:#cfc'>plain text</body></html>";
+    server.Pages["/plain"] =
+        "<html><head><link rel=icon href='data:,'></head>"
+        "<body style='background:#cfc'>plain text</body></html>";
     server.Headers["/framed"] = server.Headers["/plain"] =
         noStore + QByteArrayList{"X-Part: frame"};
 
@@ -478,9 +480,17 @@ class TestDevToolsChannel : public QObject {
     QVERIFY(chromium->ProtocolChannelReady());
   }
 
-  // The main page's renderer dies: the next page's headers arrive again. The
-  // hub's renderer dies: the hub is built again and attaches again.
+  // The main page moves to a renderer of another site, or its renderer dies:
+  // the next page's headers arrive again. The hub's renderer dies: the hub is
+  // built again and attaches again.
   void recoversWhenARendererDies() {
+    // A page of another site (a new renderer) and back.
+    QSignalSpy loaded(MainPage(), &QWebEnginePage::loadFinished);
+    chromium->LoadURL(server.UrlOn("localhost", "/plain"));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+    LoadMain();
+    QCOMPARE(responses, 4);
+
     QSignalSpy ended(MainPage(), &QWebEnginePage::renderProcessTerminated);
     chromium->LoadURL("chrome://kill");
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
