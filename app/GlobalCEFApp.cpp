@@ -190,13 +190,14 @@ bool TCefApplication::StartMainProcess(int& argc, char** argv) {
     return false;
   }
 
-  // The engine's global context is made once the application's event loop runs
-  // (the window has emptied the cache folder by then).
+  // The first window makes the engine's global context once it has emptied the
+  // cache folder; without one, the first turn of the event loop makes it.
   WaitForEventLoop();
   return true;
 }
 
 void TCefApplication::InitGlobalContext() {
+  if (FContextReady || !FApp) return;
   // A persistent named profile in the program's cache folder. Session
   // cookies and preferences are not restored. The first profile starts the engine.
   const QString cache = CachePath();
@@ -215,6 +216,7 @@ void TCefApplication::InitGlobalContext() {
 
 void TCefApplication::WaitForEventLoop() {
   QTimer::singleShot(10, FApp.get(), [this] {
+    if (FContextReady) return;
     if (QThread::currentThread()->loopLevel() > 0)
       InitGlobalContext();
     else

@@ -42,9 +42,14 @@ class TCefApplication {
   int ExitCode() const { return FExitCode; }
   bool IsSubProcess() const { return FSubProcess; }
 
-  // The engine's global context is ready for browsers: made on the first turn of
-  // the application's event loop (the engine starts with its first profile).
+  // The engine's global context is ready for browsers. The first window makes it
+  // (InitGlobalContext) once it has prepared the cache folder, before it is first
+  // shown, so that its browser can be created at once; otherwise it is made on
+  // the first turn of the application's event loop. The engine starts with its
+  // first profile.
   bool GlobalContextInitialized() const { return FContextReady; }
+  // Makes the global context now (once; later calls do nothing).
+  void InitGlobalContext();
   // The engine's profile; nullptr until the global context is ready.
   QWebEngineProfile* Profile() const { return FProfile; }
   QApplication* Application() const { return FApp.get(); }
@@ -57,7 +62,6 @@ class TCefApplication {
  private:
   bool RedirectLog();
   void WaitForEventLoop();
-  void InitGlobalContext();
 
   std::unique_ptr<QApplication> FApp;
   std::unique_ptr<QCoreApplication> FSubApp;

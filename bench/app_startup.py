@@ -96,6 +96,8 @@ def run(cmd, env, ready_check, timeout=30):
     rss, pss, nproc = memory_mb(proc.pid)
     os.killpg(proc.pid, signal.SIGKILL)
     proc.wait()
+    # The next start does not share the machine with this one's teardown.
+    time.sleep(1.5)
     req = Handler.first_request
     return ((ready - t0) * 1000 if ready else float("nan"),
             (req - t0) * 1000 if req else float("nan"), rss, pss, nproc)

@@ -136,6 +136,7 @@ TMainForm::TMainForm() {
   QFont f(QStringLiteral("Tahoma"));
   f.setPixelSize(16);
   setFont(f);
+  PrepareFolders();
   BuildControls();
 
   Chromium1 = new TChromium(this);  // on the engine's profile, once it is ready
@@ -155,6 +156,7 @@ TMainForm::TMainForm() {
   WireNavigation();
   WireCapture();
   WireCloudWindows();
+  WireTools();
   FormCreate();
   // The find bar and the text viewer, made after the window and kept for the run.
   CreateFindFrm(this);
@@ -330,6 +332,28 @@ void TMainForm::BuildControls() {
   for (int i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
+// The program's folders, the emptied cache and the engine on it: first of all,
+// so that the engine's own processes start while the window is being built.
+void TMainForm::PrepareFolders() {
+  // Next to the executable for a portable copy, else in the user's own folders.
+  const TAppFolders& folders = AppFolders();
+  MainDir = folders.settingsDir;
+  Download_Dir = folders.DownloadDir();
+  cache_Dir = folders.CacheDir();
+  QStringList& missing = FMissingFolders;
+  for (const std::string& dir : {MainDir, Download_Dir, cache_Dir})
+    if (!PrepareAppFolder(folders, dir)) missing << QString::fromStdString(dir);
+  RemoveFolder(cache_Dir, false);
+  // The engine starts now, on the emptied cache, so that the browser can be
+  // created as soon as the window shows (the retry timer is for an engine that
+  // is really not ready).
+  if (GlobalCEFApp) GlobalCEFApp->InitGlobalContext();
+  qInfo("folders (%s): settings %s, downloads %s, cache %s",
+        folders.portable ? "next to the executable" : "the user's own", MainDir.c_str(),
+        Download_Dir.c_str(), cache_Dir.c_str());
+
+}
+
 void TMainForm::FormCreate() {
   lstCloud = new TStrsList();
   lstLocal = new TStrsList();
@@ -337,19 +361,6 @@ void TMainForm::FormCreate() {
   // Number-to-text conversions use "." whatever the user's locale.
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());
-
-  // Next to the executable for a portable copy, else in the user's own folders.
-  const TAppFolders& folders = AppFolders();
-  MainDir = folders.settingsDir;
-  Download_Dir = folders.DownloadDir();
-  cache_Dir = folders.CacheDir();
-  QStringList missing;
-  for (const std::string& dir : {MainDir, Download_Dir, cache_Dir})
-    if (!PrepareAppFolder(folders, dir)) missing << QString::fromStdString(dir);
-  RemoveFolder(cache_Dir, false);
-  qInfo("folders (%s): settings %s, downloads %s, cache %s",
-        folders.portable ? "next to the executable" : "the user's own", MainDir.c_str(),
-        Download_Dir.c_str(), cache_Dir.c_str());
 
   FCanClose = false;
   FClosing = false;
@@ -368,6 +379,7 @@ void TMainForm::FormCreate() {
 
   FNotice = std::make_unique<TMainFormNotice>(this);
   SetUserNotice(FNotice.get());
+  const QStringList missing = FMissingFolders;
   if (!missing.isEmpty()) {
     // Captures, downloads and the settings would fail later without a word.
     qWarning("cannot create %s", qPrintable(missing.join(", ")));
@@ -438,7 +450,15 @@ void TMainForm::BrowserCreatedMsg() {
   qInfo("top bar enabled");
 }
 
+void TMainForm::OnMessage(int msg, std::function<void(const TWindowMessage&)> handler) {
+  FMessageHandlers[msg] = std::move(handler);
+}
+
 bool TMainForm::event(QEvent* e) {
+  if (auto it = FMessageHandlers.find(int(e->type())); it != FMessageHandlers.end()) {
+    it->second(*static_cast<TWindowMessage*>(e));
+    return true;
+  }
   switch (int(e->type())) {
     case CEF_AFTERCREATED:
       BrowserCreatedMsg();

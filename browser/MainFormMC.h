@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 
 class TDelayedRefreshControl;
@@ -27,6 +28,7 @@ class TfrmDataOpenKX5;
 class TfrmDataOpenPDF;
 class TfrmDataOpenMemo;
 class TMainFormNotice;
+class TWindowMessage;
 
 // The global lists the cloud windows fill; owned by the main window.
 extern TStrsList* lstCloud;
@@ -171,6 +173,68 @@ public:
   void AnchorCloudButtons();
   // ===== End of cloud windows =====
 
+  // ===== Menus and browser tools: bodies in browser/MainFormTools.cpp =====
+  // Completes the settings menu, adds the right-click entries and connects the
+  // tools' engine events and window messages.
+  void WireTools();
+  QAction* N1 = nullptr;
+  QAction* mmZoomReset = nullptr;
+  QAction* N2 = nullptr;
+  QAction* mmFindText = nullptr;
+  QAction* N3 = nullptr;
+  QAction* mmMemoryInfo = nullptr;
+  QAction* N5 = nullptr;
+  QAction* mmFlushCookies = nullptr;
+  void mmZoomResetClick();
+  void mmFindTextClick();
+  void mmMemoryInfoClick();
+  void mmFlushCookiesClick();
+
+  void Chromium1BeforeContextMenu(int browser, const TChromium::TContextMenuParams& params,
+                                  TChromium::TCefMenuModel& model);
+  void Chromium1ContextMenuCommand(int browser, const TChromium::TContextMenuParams& params,
+                                   int commandId);
+  void Chromium1TextResultAvailable(const QString& aText);
+  void Chromium1NavigationVisitorResultAvailable(const QString& entry, bool current, int index,
+                                                 int total, bool& aResult);
+  void Chromium1CookiesFlushed(bool ok);
+  void Chromium1PrefsAvailable(bool aResultOK);
+
+  // The docked developer tools: a quarter of the window's width at the right.
+  void ShowDevTools(const QPoint& inspectElementAt);
+  void ShowDevTools();
+  void HideDevTools();
+
+  void ShowDevToolsMsg(qintptr wParam);
+  void HideDevToolsMsg();
+  void CopyHTMLMsg();
+  void ShowResponseMsg();
+  void CopyFramesIDsMsg();
+  void CopyFramesNamesMsg();
+  void SavePreferencesMsg();
+  void CopyAllTextMsg();
+  void TakeSnapshotMsg();
+  void ShowNavigationMsg();
+  void CookiesFlushedMsg(qintptr lParam);
+  void PreferencesAvailableMsg(qintptr lParam);
+
+  // The save dialog of the snapshot and the preferences: the start folder, the
+  // default extension and the filter; the chosen file or an empty text.
+  // Replaceable (tests answer it themselves).
+  std::function<QString(const QString& dir, const QString& ext, const QString& filter)>
+      SaveDialog1;
+  // The frame-name question of "Copy displayed text"; replaceable likewise.
+  std::function<QString()> AskFrameName;
+  // The tools that read the page through the engine's protocol channel
+  // (browser/MainFormChannelTools.cpp): headers, frames, texts, scripts, snapshot.
+  void WireChannelTools();
+  void RunScriptInClickedFrame(const QPoint& at, const QString& code);
+  // ===== End of menus and tools =====
+
+  // Registers the handler of a window message (browser/MainMessages.h); each tool
+  // registers its own.
+  void OnMessage(int msg, std::function<void(const TWindowMessage&)> handler);
+
 signals:
   // The window has closed for good (the application's loop may end).
   void Closed();
@@ -182,6 +246,7 @@ protected:
   void moveEvent(QMoveEvent* e) override;
 
 private:
+  void PrepareFolders();
   void BuildControls();
   void FormCreate();
   void FormShow();
@@ -199,9 +264,11 @@ private:
   void DelayedRefreshStep();
 
   bool FShown = false;
+  QStringList FMissingFolders;  // program folders that could not be made
   int FCreateRetries = 0;
   std::unique_ptr<TDelayedRefreshControl> FDelayRefresh;
   std::unique_ptr<TMainFormNotice> FNotice;
+  std::map<int, std::function<void(const TWindowMessage&)>> FMessageHandlers;
 };
 
 extern TMainForm* MainForm;

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QChildEvent>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QEventLoop>
 #include <QLayout>
 #include <QPageLayout>
@@ -21,6 +24,7 @@
 #include <functional>
 
 #include "app/GlobalCEFApp.h"
+#include "engine/ChromiumInternal.h"
 
 // --- Pure helpers ---
 
@@ -50,28 +54,15 @@ TLoadResult LoadResultFrom(int status, int domain, int code, const QString& text
 
 // --- Page and pop-up window ---
 
-class TChromiumPage : public QWebEnginePage {
- public:
-  TChromiumPage(TChromium* owner, QWebEngineProfile* profile, QObject* parent)
-      : QWebEnginePage(profile, parent), FOwner(owner) {}
-  int FId = 0;  // the browser this page belongs to
 
- protected:
-  QWebEnginePage* createWindow(WebWindowType) override {
-    return FOwner ? FOwner->CreatePopup() : nullptr;
-  }
-  bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
-
- private:
-  QPointer<TChromium> FOwner;
-};
 
 namespace {
 
 // A pop-up browser's own top-level window. Closing it by the window frame asks
 // the component to close the browser; the component deletes the window.
-class TPopupView : public QWebEngineView {
+class TPopupView : public TChromiumView {
  public:
+  using TChromiumView::TChromiumView;
   std::function<void()> OnCloseRequest;
 
  protected:
@@ -83,23 +74,6 @@ class TPopupView : public QWebEngineView {
 
 }  // namespace
 
-struct TChromium::TBrowser {
-  int id = 0;
-  bool isMain = false;
-  bool closing = false;
-  QPointer<QWebEngineView> view;
-  QPointer<TChromiumPage> page;
-  bool isLoading = false;
-  bool canGoBack = false;
-  bool canGoForward = false;
-  bool stateReported = false;
-  bool reportedLoading = false;
-  bool closeAsked = false;    // OnClose has been answered
-  bool leaveUnasked = false;  // closing with every browser: the page's leave question is not asked
-  // The user kept the page once. The engine answers no later close request of that
-  // page, so the next close goes ahead without one.
-  bool leaveDeclined = false;
-};
 
 // A closing browser whose page asks before it is left (its unload handler). The
 // engine waits for the answer; "no" keeps the page, and no close follows. When
@@ -185,7 +159,7 @@ bool TChromium::CreateBrowser(QWidget* parent) {
   if (!GlobalCEFApp || !GlobalCEFApp->GlobalContextInitialized()) return false;
   if (!FProfile) FProfile = GlobalCEFApp->Profile();
   if (!FProfile) return false;
-  auto* view = new QWebEngineView(parent);
+  auto* view = new TChromiumView(this, parent);
   if (!parent->layout()) {
     auto* lay = new QVBoxLayout(parent);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -273,7 +247,7 @@ void TChromium::ReportLoadingState(int browser) {
 
 TChromiumPage* TChromium::CreatePopup() {
   if (!MultiBrowserMode || !Initialized()) return nullptr;
-  auto* view = new TPopupView();
+  auto* view = new TPopupView(this);
   view->setAttribute(Qt::WA_QuitOnClose, false);
   view->resize(800, 600);
   PrepareBrowserHost(view);  // the page's drawing arrives after the window shows
@@ -566,4 +540,37 @@ void TChromium::StopFinding(bool clearSelection) {
     b->page->findText(QStringLiteral("\uE000\uF8FF\uE000\uF8FF"));
   }
   b->page->findText(QString());
+}
+
+// --- Right-click menu ---
+
+void TChromiumView::contextMenuEvent(QContextMenuEvent* e) {
+  FEngineMenuSince = true;
+  if (!FOwner) return QWebEngineView::contextMenuEvent(e);
+  int id = FDevToolsId;
+  if (auto* p = dynamic_cast<TChromiumPage*>(page())) id = p->FId;
+  FOwner->ContextMenuRequested(id, this, e->globalPos());
+}
+
+bool TChromiumView::event(QEvent* e) {
+  // The page's drawing widget (replaced when the renderer restarts) gets the mouse.
+  if (FDevToolsId < 0 && e->type() == QEvent::ChildAdded) {
+    if (QObject* child = static_cast<QChildEvent*>(e)->child(); child && child->isWidgetType())
+      child->installEventFilter(this);
+  }
+  return QWebEngineView::event(e);
+}
+
+bool TChromiumView::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+    FEngineMenuSince = false;
+    const QPoint at = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+    QPointer<TChromiumView> self = this;
+    QTimer::singleShot(300, this, [self, at] {
+      if (self && !self->FEngineMenuSince && self->FOwner)
+        self->FOwner->ContextMenuRequested(self->FDevToolsId, self, at, false);
+    });
+  }
+  return QWebEngineView::eventFilter(o, e);
 }

@@ -10,8 +10,9 @@
 
 #include <QImage>
 #include <QList>
-#include <QObject>
 #include <QPoint>
+#include <climits>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <set>
 
+class QMenu;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
@@ -259,6 +261,82 @@ class TChromium : public QObject {
   class TDevToolsChannel* FChannel = nullptr;
 
   // ===== End of channel =====
+
+  // ===== Right-click menu, developer tools and page tools =====
+ public:
+  // Where a right-click happened, in the coordinates of the browser's view.
+  struct TContextMenuParams {
+    int XCoord = 0;
+    int YCoord = 0;
+    bool isEditable = false;
+    QString linkUrl;
+  };
+  // The right-click menu being built: the engine's own entries are in it already;
+  // handlers append theirs. Choosing an added entry raises OnContextMenuCommand.
+  class TCefMenuModel {
+   public:
+    explicit TCefMenuModel(QMenu* menu) : FMenu(menu) {}
+    void AddSeparator();
+    void AddItem(int commandId, const QString& caption);
+    QMenu* Menu() const { return FMenu; }
+    QList<int> CommandIds() const;  // the added entries, in order (0: a separator)
+
+   private:
+    QMenu* FMenu;
+    QList<int> FIds;
+  };
+  // No element to inspect (both coordinates).
+  static constexpr int NoInspectCoord = INT_MIN;
+
+  // The developer tools of the main browser, docked in `host` (a child widget of
+  // the window); `inspectElementAt` in view coordinates, or NoInspectCoord twice.
+  void ShowDevTools(const QPoint& inspectElementAt, QWidget* host);
+  void CloseDevTools(QWidget* host);
+  bool DevToolsShown() const;
+  // The docked developer tools' own view (nullptr while hidden).
+  QWebEngineView* DevToolsView() const;
+  // The developer tools of `browser` (a pop-up or the developer tools themselves)
+  // in a separate top-level window titled "DevTools" over that browser's window.
+  QWidget* ShowDevToolsWindow(int browser);
+
+  bool AudioMuted() const;
+  void SetAudioMuted(bool muted);
+
+  // The main browser's history, visited entry by entry from the event loop:
+  // OnNavigationVisitorResultAvailable for each; a handler that sets `aResult`
+  // false ends the visit. False when there is no main browser.
+  bool GetNavigationEntries(bool currentOnly);
+
+  // Makes the cookie store write itself to disk now; OnCookiesFlushed tells
+  // whether the write was seen. False when the request cannot be made. Cookies
+  // are kept.
+  bool FlushCookieStore(bool flushImmediately);
+  // Writes the engine settings this engine has (settings attributes, fonts,
+  // profile values, WebRTC policy) as readable text to `file`; OnPrefsAvailable
+  // tells whether the file was written.
+  void SavePreferences(const QString& file);
+  QString PreferencesText() const;
+
+ signals:
+  void OnBeforeContextMenu(int browser, const TContextMenuParams& params, TCefMenuModel& model);
+  void OnContextMenuCommand(int browser, const TContextMenuParams& params, int commandId);
+  void OnNavigationVisitorResultAvailable(const QString& entryUrl, bool current, int index,
+                                          int total, bool& aResult);
+  void OnCookiesFlushed(bool ok);
+  void OnPrefsAvailable(bool aResultOK);
+
+ private:
+  friend class TChromiumView;
+  // A right-click in the view of `browser` (or of the developer tools, id < 0).
+  // `engineMenu`: the engine asked for its menu (it has entries of its own).
+  void ContextMenuRequested(int browser, QWebEngineView* view, const QPoint& globalPos,
+                            bool engineMenu = true);
+  void VisitNavigationEntry(int index, bool currentOnly);
+  QPointer<QWebEngineView> FDevToolsView;
+  bool FInspectPending = false;  // a synthetic right-click selects the element to inspect
+  int FDevToolsId = -1;          // ids of developer-tools views count down from -1
+  std::map<int, QPointer<QWebEngineView>> FDevToolsViews;
+  // ===== End of menus and tools =====
 
  private:
   struct TBrowser;

@@ -1,0 +1,318 @@
+// The main window's menus and browser tools: the settings menu under the settings
+// button, the entries added to the page's right-click menu, the docked developer
+// tools, the history list, the engine settings, memory figures and the cookie
+// store. Commands reach the window as posted window messages.
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QWebEngineView>
+
+#include "app/MainUtil.h"
+#include "app/MemoryInfo.h"
+#include "browser/MainFormMC.h"
+#include "browser/MainMessages.h"
+#include "browser/ScanTools.h"
+#include "browser/uFindFrm.h"
+#include "browser/uSimpleTextViewer.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// The bar between the page and the developer tools: dragging it gives the tools
+// more or less of the window's width.
+class TSplitterBar : public QObject {
+ public:
+  TSplitterBar(QWidget* bar, QWidget* panel) : QObject(bar), FBar(bar), FPanel(panel) {
+    bar->setCursor(Qt::SplitHCursor);
+    bar->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+        FStartX = static_cast<QMouseEvent*>(e)->globalPosition().toPoint().x();
+        FStartWidth = FPanel->width();
+        return true;
+      case QEvent::MouseMove: {
+        if (!(static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton)) return false;
+        const int dx = static_cast<QMouseEvent*>(e)->globalPosition().toPoint().x() - FStartX;
+        const int max = FBar->window()->width() - 100;
+        FPanel->setFixedWidth(qBound(50, FStartWidth - dx, qMax(50, max)));
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget* FBar;
+  QWidget* FPanel;
+  int FStartX = 0;
+  int FStartWidth = 0;
+};
+
+}  // namespace
+
+void TMainForm::WireTools() {
+  // The settings menu: print (ordinary mode only) comes first, from the navigation area.
+  PopupMenu1->setAccessibleName(QStringLiteral("설정 메뉴"));
+  N1 = PopupMenu1->addSeparator();
+  mmZoomReset = PopupMenu1->addAction(QStringLiteral("기본(100%) 글꼴"));
+  N2 = PopupMenu1->addSeparator();
+  mmFindText = PopupMenu1->addAction(QStringLiteral("문자 찾기"));
+  N3 = PopupMenu1->addSeparator();
+  mmMemoryInfo = PopupMenu1->addAction(QStringLiteral("사용 메모리"));
+  N5 = PopupMenu1->addSeparator();
+  mmFlushCookies = PopupMenu1->addAction(QStringLiteral("쿠키 초기화"));
+  // A separator that would stand first, last or doubled is not shown.
+  PopupMenu1->setSeparatorsCollapsible(true);
+  connect(mmZoomReset, &QAction::triggered, this, [this] { mmZoomResetClick(); });
+  connect(mmFindText, &QAction::triggered, this, [this] { mmFindTextClick(); });
+  connect(mmMemoryInfo, &QAction::triggered, this, [this] { mmMemoryInfoClick(); });
+  connect(mmFlushCookies, &QAction::triggered, this, [this] { mmFlushCookiesClick(); });
+
+  new TSplitterBar(Splitter1, DevTools);
+  Splitter1->setAccessibleName(QStringLiteral("개발자 도구 경계"));
+  DevTools->setAccessibleName(QStringLiteral("개발자 도구 영역"));
+
+  using C = TChromium;
+  connect(Chromium1, &C::OnBeforeContextMenu, this, &TMainForm::Chromium1BeforeContextMenu);
+  connect(Chromium1, &C::OnContextMenuCommand, this, &TMainForm::Chromium1ContextMenuCommand);
+  connect(Chromium1, &C::OnNavigationVisitorResultAvailable, this,
+          &TMainForm::Chromium1NavigationVisitorResultAvailable);
+  connect(Chromium1, &C::OnCookiesFlushed, this, &TMainForm::Chromium1CookiesFlushed);
+  connect(Chromium1, &C::OnPrefsAvailable, this, &TMainForm::Chromium1PrefsAvailable);
+  WireChannelTools();
+
+  OnMessage(MAINFORM_SHOWDEVTOOLS, [this](const TWindowMessage& m) { ShowDevToolsMsg(m.WParam); });
+  OnMessage(MAINFORM_HIDEDEVTOOLS, [this](const TWindowMessage&) { HideDevToolsMsg(); });
+  OnMessage(MAINFORM_COPYHTML, [this](const TWindowMessage&) { CopyHTMLMsg(); });
+  OnMessage(MAINFORM_SHOWRESPONSE, [this](const TWindowMessage&) { ShowResponseMsg(); });
+  OnMessage(MAINFORM_COPYFRAMEIDS, [this](const TWindowMessage&) { CopyFramesIDsMsg(); });
+  OnMessage(MAINFORM_COPYFRAMENAMES, [this](const TWindowMessage&) { CopyFramesNamesMsg(); });
+  OnMessage(MAINFORM_SAVEPREFERENCES, [this](const TWindowMessage&) { SavePreferencesMsg(); });
+  OnMessage(MAINFORM_COPYALLTEXT, [this](const TWindowMessage&) { CopyAllTextMsg(); });
+  OnMessage(MAINFORM_TAKESNAPSHOT, [this](const TWindowMessage&) { TakeSnapshotMsg(); });
+  OnMessage(MAINFORM_SHOWNAVIGATION, [this](const TWindowMessage&) { ShowNavigationMsg(); });
+  OnMessage(MAINFORM_COOKIESFLUSHED,
+            [this](const TWindowMessage& m) { CookiesFlushedMsg(m.LParam); });
+  OnMessage(MAINFORM_PREFS_AVLBL,
+            [this](const TWindowMessage& m) { PreferencesAvailableMsg(m.LParam); });
+
+  SaveDialog1 = [this](const QString& dir, const QString& ext, const QString& filter) {
+    QFileDialog dlg(this, QString(), dir, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(ext);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    return dlg.selectedFiles().first();
+  };
+  AskFrameName = [this] {
+    return Dialogs::InputBox(this, QStringLiteral("Frame name"),
+                             QStringLiteral("Type the fame name or leave it blank to select the "
+                                            "main frame :"),
+                             QString());
+  };
+}
+
+// --- Settings menu ---
+
+void TMainForm::mmZoomResetClick() {
+  Chromium1->ResetZoomStep();
+}
+
+void TMainForm::mmFindTextClick() {
+  if (!FindFrm) return;
+  FindFrm->show();
+  FindFrm->raise();
+  FindFrm->activateWindow();
+}
+
+void TMainForm::mmMemoryInfoClick() {
+  Dialogs::ShowMessage(this, Q(MemoryInfoText(ReadMemoryFigures())));
+}
+
+void TMainForm::mmFlushCookiesClick() {
+  if (!Chromium1->FlushCookieStore(false))
+    Dialogs::ShowMessage(this, QStringLiteral("쿠키 초기화 실패"));
+}
+
+void TMainForm::Chromium1CookiesFlushed(bool ok) {
+  PostMessageTo(this, MAINFORM_COOKIESFLUSHED, 0, ok ? 1 : 0);
+}
+
+void TMainForm::CookiesFlushedMsg(qintptr lParam) {
+  // Told only when the store was seen written; a flush the engine did not carry
+  // out is a failure, not a success.
+  Dialogs::ShowMessage(this, lParam ? QStringLiteral("The cookies were flushed successfully")
+                                    : QStringLiteral("쿠키 초기화 실패"));
+}
+
+// --- Right-click menu ---
+
+void TMainForm::Chromium1BeforeContextMenu(int browser, const TChromium::TContextMenuParams&,
+                                           TChromium::TCefMenuModel& model) {
+  if (!Chromium1->IsSameBrowser(browser)) {
+    // The developer tools and the pop-ups: their own developer tools only.
+    model.AddItem(26501, QStringLiteral("Show DevTools"));
+    return;
+  }
+  model.AddSeparator();
+  model.AddItem(26511, QStringLiteral("Take snapshot..."));
+  model.AddItem(26512, QStringLiteral("Get navigation entries"));
+  model.AddSeparator();
+  model.AddItem(26510, QStringLiteral("Copy displayed text to clipboard"));
+  model.AddItem(26503, QStringLiteral("Copy HTML to clipboard"));
+  model.AddItem(26507, QStringLiteral("Copy HTML frame identifiers to clipboard"));
+  model.AddItem(26508, QStringLiteral("Copy HTML frame names to clipboard"));
+  model.AddSeparator();
+  model.AddItem(26509, QStringLiteral("Save preferences as..."));
+  model.AddSeparator();
+  model.AddItem(26504, QStringLiteral("Modify HTML document"));
+  model.AddItem(26505, QStringLiteral("Print using Javascript"));
+  model.AddItem(26506, QStringLiteral("Show server headers"));
+  if (DevTools->isVisible())
+    model.AddItem(26502, QStringLiteral("Hide DevTools"));
+  else
+    model.AddItem(26501, QStringLiteral("Show DevTools"));
+  if (Chromium1->AudioMuted())
+    model.AddItem(26514, QStringLiteral("Unmute audio"));
+  else
+    model.AddItem(26513, QStringLiteral("Mute audio"));
+}
+
+void TMainForm::Chromium1ContextMenuCommand(int browser,
+                                            const TChromium::TContextMenuParams& params,
+                                            int commandId) {
+  if (!Chromium1->IsSameBrowser(browser)) {
+    if (commandId == 26501) Chromium1->ShowDevToolsWindow(browser);
+    return;
+  }
+  const QPoint at(params.XCoord, params.YCoord);
+  switch (commandId) {
+    case 26501:
+      PostMessageTo(this, MAINFORM_SHOWDEVTOOLS,
+                    (qintptr(params.XCoord & 0xFFFF) << 16) | (params.YCoord & 0xFFFF));
+      break;
+    case 26502:
+      PostMessageTo(this, MAINFORM_HIDEDEVTOOLS);
+      break;
+    case 26503:
+      PostMessageTo(this, MAINFORM_COPYHTML);
+      break;
+    case 26504:
+      RunScriptInClickedFrame(at, Q(A4PageScript()));
+      break;
+    case 26505:
+      RunScriptInClickedFrame(at, Q(PagePrintScript()));
+      break;
+    case 26506:
+      PostMessageTo(this, MAINFORM_SHOWRESPONSE);
+      break;
+    case 26507:
+      PostMessageTo(this, MAINFORM_COPYFRAMEIDS);
+      break;
+    case 26508:
+      PostMessageTo(this, MAINFORM_COPYFRAMENAMES);
+      break;
+    case 26509:
+      PostMessageTo(this, MAINFORM_SAVEPREFERENCES);
+      break;
+    case 26510:
+      PostMessageTo(this, MAINFORM_COPYALLTEXT);
+      break;
+    case 26511:
+      PostMessageTo(this, MAINFORM_TAKESNAPSHOT);
+      break;
+    case 26512:
+      FNavigation.clear();
+      Chromium1->GetNavigationEntries(false);
+      break;
+    case 26513:
+      Chromium1->SetAudioMuted(true);
+      break;
+    case 26514:
+      Chromium1->SetAudioMuted(false);
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Developer tools ---
+
+void TMainForm::ShowDevTools(const QPoint& inspectElementAt) {
+  Splitter1->setVisible(true);
+  DevTools->setVisible(true);
+  DevTools->setFixedWidth(width() / 4);
+  Chromium1->ShowDevTools(inspectElementAt, DevTools);
+}
+
+void TMainForm::ShowDevTools() {
+  ShowDevTools(QPoint(TChromium::NoInspectCoord, TChromium::NoInspectCoord));
+}
+
+void TMainForm::HideDevTools() {
+  Chromium1->CloseDevTools(DevTools);
+  Splitter1->setVisible(false);
+  DevTools->setVisible(false);
+  DevTools->setFixedWidth(0);
+}
+
+void TMainForm::ShowDevToolsMsg(qintptr wParam) {
+  const int x = int((quint32(wParam) >> 16) & 0xFFFF);
+  const int y = int(quint32(wParam) & 0xFFFF);
+  ShowDevTools(QPoint(x, y));
+}
+
+void TMainForm::HideDevToolsMsg() {
+  HideDevTools();
+  if (QWebEngineView* v = Chromium1->BrowserView(Chromium1->BrowserId())) v->setFocus();
+}
+
+// --- Server headers and history ---
+
+void TMainForm::ShowResponseMsg() {
+  QStringList lines;
+  lines << QStringLiteral("--------------------------") << QStringLiteral("Request headers : ")
+        << QStringLiteral("--------------------------") << FRequest << QString()
+        << QStringLiteral("--------------------------") << QStringLiteral("Response headers : ")
+        << QStringLiteral("--------------------------") << FResponse;
+  if (SimpleTextViewerFrm) SimpleTextViewerFrm->ShowText(lines);
+}
+
+void TMainForm::Chromium1NavigationVisitorResultAvailable(const QString& entry, bool current,
+                                                          int index, int total, bool& aResult) {
+  Q_UNUSED(current);
+  if (!entry.isEmpty()) FNavigation << entry;
+  aResult = index < total - 1;
+  if (!aResult) PostMessageTo(this, MAINFORM_SHOWNAVIGATION);
+}
+
+void TMainForm::ShowNavigationMsg() {
+  if (SimpleTextViewerFrm) SimpleTextViewerFrm->ShowText(FNavigation);
+}
+
+// --- Engine settings ---
+
+void TMainForm::SavePreferencesMsg() {
+  const QString file = SaveDialog1 ? SaveDialog1(Q(Download_Dir), QStringLiteral("txt"),
+                                                 QStringLiteral("Text files (*.txt *.TXT)"))
+                                   : QString();
+  if (!file.isEmpty()) Chromium1->SavePreferences(file);
+}
+
+void TMainForm::Chromium1PrefsAvailable(bool aResultOK) {
+  PostMessageTo(this, MAINFORM_PREFS_AVLBL, 0, aResultOK ? 1 : 0);
+}
+
+void TMainForm::PreferencesAvailableMsg(qintptr lParam) {
+  Dialogs::ShowMessage(this, lParam ? QStringLiteral("성공") : QStringLiteral("파일 문제있음"));
+}

@@ -1,0 +1,354 @@
+// The browser component's right-click menu, developer tools and page tools:
+// audio, history, the cookie store and the engine settings.
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QNetworkCookie>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineCookieStore>
+#include <QWebEngineHistory>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <memory>
+
+#include "app/GlobalCEFApp.h"
+#include "engine/ChromiumInternal.h"
+
+// --- Menu model ---
+
+void TChromium::TCefMenuModel::AddSeparator() {
+  FMenu->addSeparator();
+  FIds << 0;
+}
+
+void TChromium::TCefMenuModel::AddItem(int commandId, const QString& caption) {
+  QAction* a = FMenu->addAction(caption);
+  a->setProperty("vxCommand", commandId);
+  FIds << commandId;
+}
+
+QList<int> TChromium::TCefMenuModel::CommandIds() const {
+  return FIds;
+}
+
+void TChromium::ContextMenuRequested(int browser, QWebEngineView* view, const QPoint& globalPos,
+                                     bool engineMenu) {
+  if (!view) return;
+  TContextMenuParams params;
+  if (!engineMenu) {
+    const QPoint p = view->mapFromGlobal(globalPos);
+    params.XCoord = p.x();
+    params.YCoord = p.y();
+  } else if (const QWebEngineContextMenuRequest* req = view->lastContextMenuRequest()) {
+    params.XCoord = req->position().x();
+    params.YCoord = req->position().y();
+    params.isEditable = req->isContentEditable();
+    params.linkUrl = req->linkUrl().toString();
+  }
+  if (browser == FMainId && FInspectPending) {
+    // The right-click made by ShowDevTools: it only tells the tools where to look.
+    FInspectPending = false;
+    view->page()->triggerAction(QWebEnginePage::InspectElement);
+    return;
+  }
+  QMenu* menu = engineMenu ? view->createStandardContextMenu() : new QMenu(view);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setAccessibleName(QStringLiteral("페이지 메뉴"));
+  TCefMenuModel model(menu);
+  emit OnBeforeContextMenu(browser, params, model);
+  connect(menu, &QMenu::triggered, this, [this, browser, params](QAction* a) {
+    const QVariant id = a->property("vxCommand");
+    if (id.isValid()) emit OnContextMenuCommand(browser, params, id.toInt());
+  });
+  menu->popup(globalPos);
+}
+
+// --- Developer tools ---
+
+namespace {
+
+QWebEngineView* NewDevToolsView(TChromium* owner, QWebEngineProfile* profile, QWidget* parent,
+                                int id) {
+  auto* view = new TChromiumView(owner, parent);
+  view->FDevToolsId = id;
+  view->setPage(new QWebEnginePage(profile, view));
+  view->setAccessibleName(QStringLiteral("개발자 도구"));
+  return view;
+}
+
+}  // namespace
+
+void TChromium::ShowDevTools(const QPoint& inspectElementAt, QWidget* host) {
+  TBrowser* b = Find(FMainId);
+  if (!b || !b->page || !b->view || !host) return;
+  if (!FDevToolsView) {
+    const int id = FDevToolsId--;
+    FDevToolsView = NewDevToolsView(this, FProfile, host, id);
+    FDevToolsViews[id] = FDevToolsView;
+    if (!host->layout()) {
+      auto* lay = new QVBoxLayout(host);
+      lay->setContentsMargins(0, 0, 0, 0);
+    }
+    host->layout()->addWidget(FDevToolsView);
+    b->page->setDevToolsPage(FDevToolsView->page());
+  }
+  FDevToolsView->show();
+  if (inspectElementAt.x() == NoInspectCoord && inspectElementAt.y() == NoInspectCoord) return;
+  // The engine inspects the element of the last right-click: make one at the point,
+  // whose menu ContextMenuRequested turns into the inspection.
+  QWidget* target = b->view->focusProxy() ? b->view->focusProxy() : b->view.data();
+  const QPoint p = inspectElementAt;
+  const QPoint g = target->mapToGlobal(p);
+  FInspectPending = true;
+  QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &release);
+  // A page that never answers does not turn the user's next right-click into one.
+  QTimer::singleShot(2000, this, [this] { FInspectPending = false; });
+}
+
+bool TChromium::DevToolsShown() const {
+  return !FDevToolsView.isNull();
+}
+
+QWebEngineView* TChromium::DevToolsView() const {
+  return FDevToolsView.data();
+}
+
+void TChromium::CloseDevTools(QWidget* host) {
+  Q_UNUSED(host);
+  if (TBrowser* b = Find(FMainId); b && b->page) b->page->setDevToolsPage(nullptr);
+  if (FDevToolsView) {
+    if (auto* v = dynamic_cast<TChromiumView*>(FDevToolsView.data()))
+      FDevToolsViews.erase(v->FDevToolsId);
+    delete FDevToolsView.data();
+  }
+  FInspectPending = false;
+}
+
+QWidget* TChromium::ShowDevToolsWindow(int browser) {
+  QWebEngineView* inspected = nullptr;
+  if (browser < 0) {
+    auto it = FDevToolsViews.find(browser);
+    if (it != FDevToolsViews.end()) inspected = it->second.data();
+  } else {
+    inspected = BrowserView(browser);
+  }
+  if (!inspected || !inspected->page()) return nullptr;
+  if (QWebEnginePage* open = inspected->page()->devToolsPage()) {
+    // Open already: bring its window forward.
+    if (QWidget* w = QWebEngineView::forPage(open)) {
+      w->window()->raise();
+      w->window()->activateWindow();
+      return w->window();
+    }
+  }
+  const int id = FDevToolsId--;
+  QWebEngineView* view = NewDevToolsView(this, FProfile, inspected->window(), id);
+  FDevToolsViews[id] = view;
+  view->setWindowFlag(Qt::Window);
+  view->setAttribute(Qt::WA_DeleteOnClose);
+  view->setWindowTitle(QStringLiteral("DevTools"));
+  view->resize(900, 600);
+  PrepareBrowserHost(view);
+  inspected->page()->setDevToolsPage(view->page());
+  view->show();
+  return view;
+}
+
+// --- Audio ---
+
+bool TChromium::AudioMuted() const {
+  const TBrowser* b = Find(FMainId);
+  return b && b->page && b->page->isAudioMuted();
+}
+
+void TChromium::SetAudioMuted(bool muted) {
+  if (TBrowser* b = Find(FMainId); b && b->page) b->page->setAudioMuted(muted);
+}
+
+// --- History ---
+
+bool TChromium::GetNavigationEntries(bool currentOnly) {
+  if (!Find(FMainId)) return false;
+  QTimer::singleShot(0, this, [this, currentOnly] { VisitNavigationEntry(0, currentOnly); });
+  return true;
+}
+
+void TChromium::VisitNavigationEntry(int index, bool currentOnly) {
+  TBrowser* b = Find(FMainId);
+  if (!b || !b->page) return;
+  QWebEngineHistory* history = b->page->history();
+  const QList<QWebEngineHistoryItem> items =
+      currentOnly ? QList<QWebEngineHistoryItem>{history->currentItem()} : history->items();
+  if (index >= items.size()) return;
+  const int current = currentOnly ? 0 : history->currentItemIndex();
+  bool more = true;
+  emit OnNavigationVisitorResultAvailable(items[index].url().toString(), index == current, index,
+                                          int(items.size()), more);
+  if (more && index + 1 < items.size())
+    QTimer::singleShot(
+        0, this, [this, index, currentOnly] { VisitNavigationEntry(index + 1, currentOnly); });
+}
+
+// --- Cookie store ---
+
+bool TChromium::FlushCookieStore(bool flushImmediately) {
+  Q_UNUSED(flushImmediately);
+  QWebEngineProfile* profile = FProfile;
+  if (!profile && GlobalCEFApp) profile = GlobalCEFApp->Profile();
+  if (!profile || profile->isOffTheRecord() || profile->persistentStoragePath().isEmpty())
+    return false;
+  // The engine writes its cookie database some 30 s after a change and has no call
+  // that writes it now. Deleting a cookie that cannot exist makes it write at once
+  // and keeps every real cookie; the database file's change tells that it wrote.
+  const QString dir = profile->persistentStoragePath();
+  auto stamp = [dir] {
+    QStringList s;
+    for (const char* name : {"Cookies", "Cookies-journal"}) {
+      const QFileInfo fi(dir + '/' + QLatin1String(name));
+      s << (fi.exists() ? QString::number(fi.lastModified().toMSecsSinceEpoch()) + ':' +
+                              QString::number(fi.size())
+                        : QStringLiteral("-"));
+    }
+    return s.join(' ');
+  };
+  const QString before = stamp();
+  QNetworkCookie probe(
+      QStringLiteral("vx-flush-%1").arg(QRandomGenerator::global()->generate64(), 0, 16).toUtf8(),
+      QByteArray("0"));
+  probe.setDomain(QStringLiteral("cookie-flush.invalid"));
+  probe.setPath(QStringLiteral("/"));
+  profile->cookieStore()->deleteCookie(probe,
+                                       QUrl(QStringLiteral("https://cookie-flush.invalid/")));
+  auto* timer = new QTimer(this);
+  auto ticks = std::make_shared<int>(0);
+  connect(timer, &QTimer::timeout, this, [this, timer, ticks, stamp, before] {
+    const bool written = stamp() != before;
+    if (!written && ++*ticks < 60) return;  // 3 s
+    timer->deleteLater();
+    timer->stop();
+    emit OnCookiesFlushed(written);
+  });
+  timer->start(50);
+  return true;
+}
+
+// --- Engine settings ---
+
+QString TChromium::PreferencesText() const {
+  QWebEngineProfile* profile = FProfile;
+  if (!profile && GlobalCEFApp) profile = GlobalCEFApp->Profile();
+  QStringList out;
+  if (!profile) return QString();
+  QWebEngineSettings* s = profile->settings();
+  const TBrowser* b = Find(FMainId);
+  if (b && b->page) s = b->page->settings();
+  struct TAttr {
+    QWebEngineSettings::WebAttribute attr;
+    const char* name;
+  };
+  static const TAttr attrs[] = {
+      {QWebEngineSettings::AutoLoadImages, "AutoLoadImages"},
+      {QWebEngineSettings::JavascriptEnabled, "JavascriptEnabled"},
+      {QWebEngineSettings::JavascriptCanOpenWindows, "JavascriptCanOpenWindows"},
+      {QWebEngineSettings::JavascriptCanAccessClipboard, "JavascriptCanAccessClipboard"},
+      {QWebEngineSettings::LinksIncludedInFocusChain, "LinksIncludedInFocusChain"},
+      {QWebEngineSettings::LocalStorageEnabled, "LocalStorageEnabled"},
+      {QWebEngineSettings::LocalContentCanAccessRemoteUrls, "LocalContentCanAccessRemoteUrls"},
+      {QWebEngineSettings::XSSAuditingEnabled, "XSSAuditingEnabled"},
+      {QWebEngineSettings::SpatialNavigationEnabled, "SpatialNavigationEnabled"},
+      {QWebEngineSettings::LocalContentCanAccessFileUrls, "LocalContentCanAccessFileUrls"},
+      {QWebEngineSettings::HyperlinkAuditingEnabled, "HyperlinkAuditingEnabled"},
+      {QWebEngineSettings::ScrollAnimatorEnabled, "ScrollAnimatorEnabled"},
+      {QWebEngineSettings::ErrorPageEnabled, "ErrorPageEnabled"},
+      {QWebEngineSettings::PluginsEnabled, "PluginsEnabled"},
+      {QWebEngineSettings::FullScreenSupportEnabled, "FullScreenSupportEnabled"},
+      {QWebEngineSettings::ScreenCaptureEnabled, "ScreenCaptureEnabled"},
+      {QWebEngineSettings::WebGLEnabled, "WebGLEnabled"},
+      {QWebEngineSettings::Accelerated2dCanvasEnabled, "Accelerated2dCanvasEnabled"},
+      {QWebEngineSettings::AutoLoadIconsForPage, "AutoLoadIconsForPage"},
+      {QWebEngineSettings::TouchIconsEnabled, "TouchIconsEnabled"},
+      {QWebEngineSettings::FocusOnNavigationEnabled, "FocusOnNavigationEnabled"},
+      {QWebEngineSettings::PrintElementBackgrounds, "PrintElementBackgrounds"},
+      {QWebEngineSettings::AllowRunningInsecureContent, "AllowRunningInsecureContent"},
+      {QWebEngineSettings::AllowGeolocationOnInsecureOrigins, "AllowGeolocationOnInsecureOrigins"},
+      {QWebEngineSettings::AllowWindowActivationFromJavaScript,
+       "AllowWindowActivationFromJavaScript"},
+      {QWebEngineSettings::ShowScrollBars, "ShowScrollBars"},
+      {QWebEngineSettings::PlaybackRequiresUserGesture, "PlaybackRequiresUserGesture"},
+      {QWebEngineSettings::WebRTCPublicInterfacesOnly, "WebRTCPublicInterfacesOnly"},
+      {QWebEngineSettings::JavascriptCanPaste, "JavascriptCanPaste"},
+      {QWebEngineSettings::DnsPrefetchEnabled, "DnsPrefetchEnabled"},
+      {QWebEngineSettings::PdfViewerEnabled, "PdfViewerEnabled"},
+  };
+  out << QStringLiteral("[settings]");
+  for (const TAttr& a : attrs)
+    out << QStringLiteral("%1=%2").arg(QLatin1String(a.name), s->testAttribute(a.attr)
+                                                                  ? QStringLiteral("true")
+                                                                  : QStringLiteral("false"));
+  out << QString() << QStringLiteral("[fonts]");
+  struct TFont {
+    QWebEngineSettings::FontFamily family;
+    const char* name;
+  };
+  static const TFont fonts[] = {{QWebEngineSettings::StandardFont, "StandardFont"},
+                                {QWebEngineSettings::FixedFont, "FixedFont"},
+                                {QWebEngineSettings::SerifFont, "SerifFont"},
+                                {QWebEngineSettings::SansSerifFont, "SansSerifFont"},
+                                {QWebEngineSettings::CursiveFont, "CursiveFont"},
+                                {QWebEngineSettings::FantasyFont, "FantasyFont"},
+                                {QWebEngineSettings::PictographFont, "PictographFont"}};
+  for (const TFont& f : fonts)
+    out << QStringLiteral("%1=%2").arg(QLatin1String(f.name), s->fontFamily(f.family));
+  out << QStringLiteral("MinimumFontSize=%1").arg(s->fontSize(QWebEngineSettings::MinimumFontSize))
+      << QStringLiteral("MinimumLogicalFontSize=%1")
+             .arg(s->fontSize(QWebEngineSettings::MinimumLogicalFontSize))
+      << QStringLiteral("DefaultFontSize=%1").arg(s->fontSize(QWebEngineSettings::DefaultFontSize))
+      << QStringLiteral("DefaultFixedFontSize=%1")
+             .arg(s->fontSize(QWebEngineSettings::DefaultFixedFontSize))
+      << QStringLiteral("DefaultTextEncoding=%1").arg(s->defaultTextEncoding());
+  out << QString() << QStringLiteral("[profile]")
+      << QStringLiteral("StorageName=%1").arg(profile->storageName())
+      << QStringLiteral("OffTheRecord=%1").arg(profile->isOffTheRecord() ? "true" : "false")
+      << QStringLiteral("PersistentStoragePath=%1").arg(profile->persistentStoragePath())
+      << QStringLiteral("CachePath=%1").arg(profile->cachePath())
+      << QStringLiteral("HttpCacheType=%1").arg(int(profile->httpCacheType()))
+      << QStringLiteral("HttpCacheMaximumSize=%1").arg(profile->httpCacheMaximumSize())
+      << QStringLiteral("PersistentCookiesPolicy=%1").arg(int(profile->persistentCookiesPolicy()))
+      << QStringLiteral("HttpUserAgent=%1").arg(profile->httpUserAgent())
+      << QStringLiteral("HttpAcceptLanguage=%1").arg(profile->httpAcceptLanguage())
+      << QStringLiteral("SpellCheckEnabled=%1")
+             .arg(profile->isSpellCheckEnabled() ? "true" : "false")
+      << QStringLiteral("DownloadPath=%1").arg(profile->downloadPath());
+  static const char* const policies[] = {"default", "default_public_and_private_interfaces",
+                                         "default_public_interface_only",
+                                         "disable_non_proxied_udp"};
+  out << QString() << QStringLiteral("[webrtc]")
+      << QStringLiteral("IPHandlingPolicy=%1").arg(QLatin1String(policies[WebRTCIPHandlingPolicy]))
+      << QStringLiteral("PolicyInEffect=%1").arg(WebRTCPolicyInEffect() ? "true" : "false");
+  return out.join('\n') + '\n';
+}
+
+void TChromium::SavePreferences(const QString& file) {
+  const QString text = PreferencesText();
+  bool ok = false;
+  if (!text.isEmpty() && !file.isEmpty()) {
+    // Written whole or not at all: a failed write leaves no half file behind.
+    QSaveFile out(file);
+    ok = out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) >= 0 && out.commit();
+  }
+  // The engine answers from its own loop.
+  QTimer::singleShot(0, this, [this, ok] { emit OnPrefsAvailable(ok); });
+}

@@ -1,0 +1,324 @@
+// The main window's menus and browser tools on the real engine: the settings
+// menu, the right-click additions and their commands, the docked and the
+// separate developer tools, the history list, the engine settings, memory
+// figures and the cookie store.
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <functional>
+#include <memory>
+
+#include "app/MainUtil.h"
+#include "browser/MainFormMC.h"
+#include "browser/MainMessages.h"
+#include "browser/ToggleSwitch.h"
+#include "browser/uSimpleTextViewer.h"
+#include "tests/engine/EngineTestMain.h"
+#include "tests/engine/TestServer.h"
+
+namespace {
+
+// Runs `act` and answers the first modal box or viewer it opens; returns the text
+// the user saw ("" when nothing opened within `ms`).
+QString Answered(const std::function<void()>& act, int ms = 8000) {
+  auto seen = std::make_shared<QString>();
+  auto done = std::make_shared<bool>(false);
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [seen, done] {
+    if (*done) return;
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+      *seen = box->text();
+      *done = true;
+      box->accept();
+    } else if (auto* viewer = qobject_cast<TSimpleTextViewerFrm*>(w);
+               viewer && viewer->isVisible()) {
+      *seen = viewer->Memo1->toPlainText();
+      *done = true;
+      viewer->reject();
+    }
+  });
+  timer->start(30);
+  act();
+  QElapsedTimer t;
+  t.start();
+  while (!*done && t.elapsed() < ms) QTest::qWait(30);
+  delete timer;
+  return *seen;
+}
+
+QStringList Captions(const QMenu* m, bool visibleOnly) {
+  QStringList out;
+  for (QAction* a : m->actions()) {
+    if (visibleOnly && !a->isVisible()) continue;
+    out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  }
+  return out;
+}
+
+}  // namespace
+
+class TestTools : public QObject {
+  Q_OBJECT
+
+  TTestServer server;
+  std::unique_ptr<TMainForm> form;
+  QList<int> lastMenu;  // command ids the last right-click menu got
+  int lastMenuBrowser = 0;
+
+  void Screenshot(const QString& name) {
+    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+      QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name + ".png");
+  }
+  QWebEngineView* MainView() const {
+    return form->Chromium1->BrowserView(form->Chromium1->BrowserId());
+  }
+  void Load(const QString& path, const QString& title) {
+    form->Chromium1->LoadURL(server.Url(path));
+    QTRY_COMPARE_WITH_TIMEOUT(MainView()->title(), title, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Chromium1->IsLoading(), 20000);
+  }
+  // A real right-click into `view`; returns the menu that opened (nullptr if none).
+  QMenu* RightClick(QWebEngineView* view, QPoint at = QPoint(40, 40)) {
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, at);
+    QMenu* menu = nullptr;
+    QElapsedTimer t;
+    t.start();
+    while (!(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) && t.elapsed() < 10000)
+      QTest::qWait(30);
+    return menu;
+  }
+  void Choose(QMenu* menu, int commandId) {
+    for (QAction* a : menu->actions())
+      if (a->property("vxCommand").toInt() == commandId) {
+        menu->close();
+        a->trigger();
+        return;
+      }
+    QFAIL(qPrintable(QStringLiteral("no entry %1").arg(commandId)));
+  }
+
+ private slots:
+  void initTestCase() {
+    server.Pages["/a"] = "<html><head><title>A</title></head><body><p>page a</p></body></html>";
+    server.Pages["/b"] =
+        "<html><head><title>B</title></head><body style='height:2000px'>"
+        "<p>page b</p></body></html>";
+    server.Pages["/cookie"] =
+        "<html><head><title>C</title><script>document.cookie="
+        "'keepme=yes; max-age=86400; path=/'</script></head><body>cookie</body></html>";
+    form = std::make_unique<TMainForm>();
+    form->Chromium1->DefaultUrl = server.Url("/a");
+    connect(form->Chromium1, &TChromium::OnBeforeContextMenu, this,
+            [this](int browser, const TChromium::TContextMenuParams&, TChromium::TCefMenuModel& m) {
+              // Connected after the window's own handler: the model holds its entries.
+              lastMenuBrowser = browser;
+              lastMenu = m.CommandIds();
+            });
+    form->showMaximized();
+    QTRY_VERIFY_WITH_TIMEOUT(form->pnNavControl->isEnabled(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(MainView()->title(), QStringLiteral("A"), 20000);
+  }
+
+  void cleanupTestCase() { form.reset(); }
+
+  void settingsMenuInBothModes() {
+    const QStringList all = {"인쇄",        "-", "기본(100%) 글꼴", "-", "문자 찾기", "-",
+                             "사용 메모리", "-", "쿠키 초기화"};
+    QCOMPARE(Captions(form->PopupMenu1, false), all);
+    form->btnHttpConfigClick();
+    QTRY_VERIFY(form->PopupMenu1->isVisible());
+    Screenshot("tools_settings_menu");
+    form->PopupMenu1->close();
+    // Scan mode hides print: the menu starts with the zoom reset.
+    form->tgsHttpType->setChecked(true);
+    QStringList shown = Captions(form->PopupMenu1, true);
+    QCOMPARE(shown.first(), QStringLiteral("-"));  // collapsed by the menu when shown
+    form->btnHttpConfigClick();
+    QTRY_VERIFY(form->PopupMenu1->isVisible());
+    QAction* first = nullptr;
+    for (QAction* a : form->PopupMenu1->actions())
+      if (a->isVisible() && !a->isSeparator() && !form->PopupMenu1->actionGeometry(a).isEmpty()) {
+        first = a;
+        break;
+      }
+    QVERIFY(first);
+    QCOMPARE(first->text(), QStringLiteral("기본(100%) 글꼴"));
+    // The collapsed separator takes no room above it.
+    QVERIFY(form->PopupMenu1->actionGeometry(first).top() <= 8);
+    form->PopupMenu1->close();
+    form->tgsHttpType->setChecked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Chromium1->IsLoading(), 20000);
+    Load("/a", "A");
+  }
+
+  void settingsMenuEntries() {
+    // Zoom reset.
+    form->Chromium1->IncZoomStep();
+    form->mmZoomReset->trigger();
+    QCOMPARE(form->Chromium1->ZoomPct(), 100.0);
+    // Memory figures: four lines, sizes in gb.
+    const QString mem = Answered([this] { form->mmMemoryInfo->trigger(); });
+    const QStringList lines = mem.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[0].startsWith("전체 메모리 : ") && lines[0].endsWith(" gb"), qPrintable(mem));
+    QVERIFY(lines[1].startsWith("사용 메모리 : "));
+    QVERIFY(lines[2].startsWith("가용 메모리 : "));
+    QVERIFY(lines[3].startsWith("현재 사용율 : ") && lines[3].endsWith(" %"));
+    // The cookie store writes itself and keeps its cookies.
+    Load("/cookie", "C");
+    const QString flushed = Answered([this] { form->mmFlushCookies->trigger(); });
+    QCOMPARE(flushed, QStringLiteral("The cookies were flushed successfully"));
+    QFile db(GlobalCEFApp_ProfileStorage() + "/Cookies");
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    QVERIFY(db.readAll().contains("keepme"));
+    Load("/a", "A");
+  }
+
+  static QString GlobalCEFApp_ProfileStorage() {
+    return MainForm->Chromium1->BrowserView(MainForm->Chromium1->BrowserId())
+        ->page()
+        ->profile()
+        ->persistentStoragePath();
+  }
+
+  void rightClickMenuAdditions() {
+    QMenu* menu = RightClick(MainView());
+    QVERIFY(menu);
+    QTRY_VERIFY(!lastMenu.isEmpty());
+    Screenshot("tools_context_menu");
+    menu->close();
+    const QList<int> expected = {0, 26511, 26512, 0,     26510, 26503, 26507, 26508,
+                                 0, 26509, 0,     26504, 26505, 26506, 26501, 26513};
+    QCOMPARE(lastMenu, expected);
+    // Muted, the last entry offers to unmute; docked tools are offered to be hidden.
+    form->Chromium1->SetAudioMuted(true);
+    form->ShowDevTools();
+    menu = RightClick(MainView());
+    QTRY_COMPARE(lastMenu.mid(lastMenu.size() - 2), (QList<int>{26502, 26514}));
+    Choose(menu, 26514);
+    QVERIFY(!form->Chromium1->AudioMuted());
+    menu = RightClick(MainView());
+    QTRY_COMPARE(lastMenu.last(), 26513);
+    Choose(menu, 26513);
+    QVERIFY(form->Chromium1->AudioMuted());
+    form->Chromium1->SetAudioMuted(false);
+    form->HideDevTools();
+  }
+
+  void dockedDeveloperTools() {
+    form->showNormal();
+    form->resize(1200, 700);
+    QTRY_COMPARE(form->width(), 1200);
+    PostMessageTo(form.get(), MAINFORM_SHOWDEVTOOLS, 0);  // as F12: inspect at (0, 0)
+    QTRY_VERIFY(form->DevTools->isVisible());
+    QVERIFY(form->Splitter1->isVisible());
+    QCOMPARE(form->Splitter1->width(), 5);
+    QCOMPARE(form->DevTools->width(), 300);
+    QVERIFY(form->Chromium1->DevToolsView());
+    QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->DevToolsView()->url().scheme() == "devtools", 10000);
+    QTest::qWait(1500);
+    Screenshot("tools_devtools_docked");
+    // Dragging the bar gives the tools more room.
+    QTest::mousePress(form->Splitter1, Qt::LeftButton, {}, QPoint(2, 50));
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 50),
+                     form->Splitter1->mapToGlobal(QPointF(-98, 50)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(form->Splitter1, &move);
+    QTest::mouseRelease(form->Splitter1, Qt::LeftButton, {}, QPoint(-98, 50));
+    QTRY_COMPARE(form->DevTools->width(), 400);
+    // A right-click in the tools offers only their own tools, in a separate window.
+    QMenu* menu = RightClick(form->Chromium1->DevToolsView(), QPoint(100, 100));
+    QVERIFY(menu);
+    QTRY_COMPARE(lastMenu, QList<int>{26501});
+    QVERIFY(lastMenuBrowser < 0);
+    Choose(menu, 26501);
+    QWidget* win = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                               for (QWidget* w : QApplication::topLevelWidgets())
+                                 if (w->isVisible() && w->windowTitle() == "DevTools") win = w;
+                               return win != nullptr;
+                             }()),
+                             10000);
+    QTest::qWait(1000);
+    Screenshot("tools_devtools_window");
+    win->close();
+    PostMessageTo(form.get(), MAINFORM_HIDEDEVTOOLS);
+    QTRY_VERIFY(!form->DevTools->isVisible());
+    QCOMPARE(form->DevTools->width(), 0);
+    QVERIFY(!form->Splitter1->isVisible());
+    QVERIFY(!form->Chromium1->DevToolsShown());
+    form->showMaximized();
+  }
+
+  void historyAndHeadersInTheViewer() {
+    Load("/a", "A");
+    Load("/b", "B");
+    QMenu* menu = RightClick(MainView());
+    QString text;
+    text = Answered([&] { Choose(menu, 26512); });
+    const QStringList hist = text.split('\n');
+    QVERIFY2(hist.size() >= 2, qPrintable(text));
+    QCOMPARE(hist.mid(hist.size() - 2), (QStringList{server.Url("/a"), server.Url("/b")}));
+    // The header lists, framed as the viewer shows them.
+    form->FRequest = QStringList{"Accept=text/html"};
+    form->FResponse = QStringList{"Set-Cookie=a=1", "Set-Cookie=b=2"};
+    text = Answered([&] { PostMessageTo(form.get(), MAINFORM_SHOWRESPONSE); });
+    QCOMPARE(text.split('\n'), (QStringList{"--------------------------",
+                                            "Request headers : ", "--------------------------",
+                                            "Accept=text/html", "", "--------------------------",
+                                            "Response headers : ", "--------------------------",
+                                            "Set-Cookie=a=1", "Set-Cookie=b=2"}));
+  }
+
+  void savePreferences_data() {
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("a file in a writable folder") << true << "성공";
+    QTest::newRow("a folder that does not exist") << false << "파일 문제있음";
+  }
+  void savePreferences() {
+    QFETCH(bool, writable);
+    QFETCH(QString, box);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(writable ? "prefs.txt" : "missing/prefs.txt");
+    QString askedDir, askedExt;
+    form->SaveDialog1 = [&](const QString& d, const QString& ext, const QString&) {
+      askedDir = d;
+      askedExt = ext;
+      return file;
+    };
+    QCOMPARE(Answered([&] { PostMessageTo(form.get(), MAINFORM_SAVEPREFERENCES); }), box);
+    QCOMPARE(askedExt, QStringLiteral("txt"));
+    QCOMPARE(askedDir, QString::fromStdString(Download_Dir));
+    QCOMPARE(QFile::exists(file), writable);
+    QVERIFY(!QFile::exists(file + ".part"));
+    if (writable) {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      const QByteArray text = f.readAll();
+      QVERIFY(text.contains("PdfViewerEnabled=true"));
+      QVERIFY(text.contains("[fonts]"));
+      QVERIFY(text.contains("IPHandlingPolicy=disable_non_proxied_udp"));
+    }
+    // Cancelled: nothing asked of the engine, no box.
+    form->SaveDialog1 = [](const QString&, const QString&, const QString&) { return QString(); };
+    QCOMPARE(Answered([&] { PostMessageTo(form.get(), MAINFORM_SAVEPREFERENCES); }, 1500),
+             QString());
+  }
+};
+
+VX_ENGINE_TEST_MAIN(TestTools)
+#include "tools_window_test.moc"
