@@ -214,6 +214,7 @@ class TChromium : public QObject {
   // or the page's own fallback.
  public:
   // Starts the private channel to the main browser (idempotent; no-op without a main browser).
+  // A channel that failed (its hub did not answer) starts afresh.
   void StartProtocolChannel();
   // The channel answers on a session to the main browser's page.
   bool ProtocolChannelReady() const;

@@ -103,7 +103,8 @@ class TDevToolsChannel : public QObject {
 
   // The page to attach to (nullptr: none). A new page means a new session.
   void SetMainPage(QWebEnginePage* page);
-  // Builds the hub and attaches to the main page; returns at once. Idempotent.
+  // Builds the hub and attaches to the main page; returns at once. Idempotent,
+  // except that a channel that failed (dcsFailed) starts afresh.
   void Start();
   TChannelState State() const { return FState; }
   bool Ready() const { return FState == dcsAttached; }
@@ -176,6 +177,7 @@ class TDevToolsChannel : public QObject {
   QString FError;
   QString FToken;  // makes the hub's names and the page marker private to this channel
   int FHubGeneration = 0;
+  int FRebuilds = 0;  // hubs built again since the last one answered
   int FAttachGeneration = 0;
   bool FAttaching = false;
   bool FMainCrashed = false;
