@@ -112,6 +112,7 @@ TChromium::TChromium(QObject* owner, QWebEngineProfile* profile)
     : QObject(owner), FProfile(profile) {}
 
 TChromium::~TChromium() {
+  StopProtocolChannel();
   // Browsers still open are torn down without events: their handlers may be gone.
   for (auto& [id, b] : FBrowsers) {
     if (b->view) {
@@ -166,6 +167,7 @@ bool TChromium::CreateBrowser(QWidget* parent) {
   parent->layout()->addWidget(view);
   const int id = AddBrowser(view, true);
   FMainId = id;
+  ProtocolChannelMainPage();
   ApplyZoom();
   view->show();
   if (!DefaultUrl.isEmpty()) view->page()->load(QUrl::fromUserInput(DefaultUrl));

@@ -8,13 +8,16 @@
 // it. Handlers that change windows in answer to life-cycle events post window
 // messages (browser/MainMessages.h) instead.
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <climits>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -216,6 +219,62 @@ class TChromium : public QObject {
   std::map<int, int> FPdfJobs;  // browser -> PDF files being written
   std::set<int> FCloseAfterPdf;  // browsers whose close waits for their PDF files
   // ===== End of printing =====
+
+  // ===== Developer-tools protocol channel =====
+  // A private protocol session to the main browser's page (engine/DevToolsChannel.h),
+  // independent of the developer tools the user opens. Without it (not started, not
+  // ready yet, a failure) the calls below answer as documented: no headers, ok false,
+  // or the page's own fallback.
+ public:
+  // Starts the private channel to the main browser (idempotent; no-op without a main browser).
+  // A channel that failed (its hub did not answer) starts afresh.
+  void StartProtocolChannel();
+  // The channel answers on a session to the main browser's page.
+  bool ProtocolChannelReady() const;
+ signals:
+  // Headers of the last request / response of the MAIN FRAME of the MAIN browser, one
+  // "name=value" line per header in the engine's order; a header sent several times (two
+  // Set-Cookie values) gives several lines. Sub-frames, pop-ups and devtools are left out.
+  // Emitted on the UI thread with the complete list (never half-built). The traffic of a
+  // page that loads before the channel is attached (the very first page, normally) is not
+  // seen.
+  void OnRequestHeaders(int browser, const QStringList& lines);
+  void OnResponseHeaders(int browser, const QStringList& lines);
+  // The answer to RetrieveHTML / RetrieveText.
+  void OnTextResultAvailable(const QString& text);
+
+ public:
+  // HTML / displayed text of the frame named `frameName` (empty: main frame) of the main
+  // browser; the answer comes as OnTextResultAvailable. A name that matches no frame, or a
+  // failure, gives no answer at all (callers leave the clipboard as it was). The main
+  // frame's comes from the page itself while the channel is not ready.
+  void RetrieveHTML(const QString& frameName = QString());
+  void RetrieveText(const QString& frameName = QString());
+  // Frame identifiers (the engine's text ids) / frame names of the main browser, main frame
+  // first, then document order. ok=false when not available (no channel, timeout).
+  void GetFrameIdentifiers(std::function<void(bool ok, const QStringList& ids)> done);
+  void GetFrameNames(std::function<void(bool ok, const QStringList& names)> done);
+  // Runs `code` in the frame of the main browser under `viewPoint` (view coordinates, as a
+  // right-click position), cross-origin frames included, in the page's own script world;
+  // the main frame when no frame is there. `done(false)` when the frame could not be found
+  // or the script not run (a script that throws counts as not run).
+  void ExecuteJavaScriptAt(const QPoint& viewPoint, const QString& code,
+                           std::function<void(bool ok)> done = {});
+  // A picture of the main browser's page as shown (iframes included); a null image when
+  // none can be had. Falls back to grabbing the window from the screen when the channel is
+  // not ready or cannot take one.
+  void TakeSnapshot(std::function<void(const QImage& image)> done);
+
+ private:
+  void RetrieveFrameText(const QString& frameName, bool html);
+  // With the component: the channel goes before the browsers.
+  void StopProtocolChannel();
+  // The main browser came or went: the channel follows.
+  void ProtocolChannelMainPage();
+  // Owned; made by StartProtocolChannel.
+  class TDevToolsChannel* FChannel = nullptr;
+
+  // ===== End of channel =====
 
   // ===== Right-click menu, developer tools and page tools =====
  public:

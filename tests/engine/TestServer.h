@@ -1,7 +1,9 @@
 #pragma once
 // A small HTTP server on loopback for the window tests: fixed pages by path,
-// 404 for the rest, and "/hang", which never answers.
+// 404 for the rest, and "/hang", which never answers. A page may carry its own
+// content type and extra header lines (a header may repeat).
 
+#include <QByteArrayList>
 #include <QHostAddress>
 #include <QMap>
 #include <QTcpServer>
@@ -9,7 +11,9 @@
 
 class TTestServer : public QTcpServer {
  public:
-  QMap<QString, QByteArray> Pages;  // path -> HTML
+  QMap<QString, QByteArray> Pages;        // path -> HTML
+  QMap<QString, QByteArray> Types;        // path -> Content-Type (HTML when not given)
+  QMap<QString, QByteArrayList> Headers;  // path -> extra lines "Name: value"
   int Requests = 0;
 
   TTestServer() {
@@ -25,6 +29,10 @@ class TTestServer : public QTcpServer {
   QString Url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
   }
+  // The same server under another host name (another origin): "localhost".
+  QString UrlOn(const QString& host, const QString& path) const {
+    return QStringLiteral("http://%1:%2%3").arg(host).arg(serverPort()).arg(path);
+  }
 
  private:
   void Answer(QTcpSocket* s) {
@@ -35,12 +43,15 @@ class TTestServer : public QTcpServer {
     ++Requests;
     const QByteArray path = req.split(' ').value(1);
     if (path == "/hang") return;
-    const bool found = Pages.contains(QString::fromUtf8(path));
+    const QString key = QString::fromUtf8(path);
+    const bool found = Pages.contains(key);
     const QByteArray body = found ? Pages.value(QString::fromUtf8(path))
                                   : QByteArray("<html><body>not found</body></html>");
     QByteArray head = found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
-    head += "Content-Type: text/html; charset=utf-8\r\nContent-Length: " +
-            QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
+    for (const QByteArray& line : Headers.value(key)) head += line + "\r\n";
+    head += "Content-Type: " + Types.value(key, "text/html; charset=utf-8") +
+            "\r\nContent-Length: " + QByteArray::number(body.size()) +
+            "\r\nConnection: keep-alive\r\n\r\n";
     s->write(head + body);
   }
 };
