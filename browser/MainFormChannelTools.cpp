@@ -1,19 +1,55 @@
 // The tools that read the page: the page's HTML and text, its frames, scripts in
 // the frame that was right-clicked, the snapshot and the main frame's headers.
+// They go through the browser component's private protocol channel, which starts
+// once the first page has loaded, so that it never delays the window.
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QImage>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QSaveFile>
 
+#include "app/MainUtil.h"
 #include "browser/MainFormMC.h"
 #include "browser/ScanTools.h"
 
-void TMainForm::WireChannelTools() {}
+namespace {
+
+// The lines, each ended by CR LF.
+QString CrLfLines(const QStringList& lines) {
+  QString text;
+  for (const QString& l : lines) text += l + QStringLiteral("\r\n");
+  return text;
+}
+
+}  // namespace
+
+void TMainForm::WireChannelTools() {
+  connect(Chromium1, &TChromium::OnRequestHeaders, this, [this](int browser, const QStringList& l) {
+    if (Chromium1->IsSameBrowser(browser)) FRequest = l;
+  });
+  connect(Chromium1, &TChromium::OnResponseHeaders, this,
+          [this](int browser, const QStringList& l) {
+            if (Chromium1->IsSameBrowser(browser)) FResponse = l;
+          });
+  connect(Chromium1, &TChromium::OnTextResultAvailable, this,
+          &TMainForm::Chromium1TextResultAvailable);
+  // The channel starts when the first page has finished loading: the window and
+  // its first page come first. That page's own headers are not seen.
+  auto loadSeen = std::make_shared<bool>(false);
+  connect(Chromium1, &TChromium::OnLoadingStateChange, this,
+          [this, loadSeen](int browser, bool isLoading, bool, bool) {
+            if (!Chromium1->IsSameBrowser(browser) || Chromium1->ProtocolChannelReady()) return;
+            if (isLoading)
+              *loadSeen = true;
+            else if (*loadSeen)
+              Chromium1->StartProtocolChannel();
+          });
+}
 
 void TMainForm::RunScriptInClickedFrame(const QPoint& at, const QString& code) {
-  Q_UNUSED(at);
-  Chromium1->ExecuteJavaScript(code, QString::fromUtf8(kPrintScriptUrl), 0);
+  Chromium1->ExecuteJavaScriptAt(at, code, [](bool ok) {
+    if (!ok) qWarning("the page script found no frame to run in");
+  });
 }
 
 void TMainForm::Chromium1TextResultAvailable(const QString& aText) {
@@ -21,11 +57,44 @@ void TMainForm::Chromium1TextResultAvailable(const QString& aText) {
 }
 
 void TMainForm::CopyHTMLMsg() {
-  if (QWebEngineView* v = Chromium1->BrowserView(Chromium1->BrowserId()))
-    v->page()->toHtml([this](const QString& html) { Chromium1TextResultAvailable(html); });
+  Chromium1->RetrieveHTML();
 }
 
-void TMainForm::CopyAllTextMsg() {}
-void TMainForm::CopyFramesIDsMsg() {}
-void TMainForm::CopyFramesNamesMsg() {}
-void TMainForm::TakeSnapshotMsg() {}
+void TMainForm::CopyAllTextMsg() {
+  // An empty name (Cancel gives one too) means the main frame; a name that
+  // matches no frame leaves the clipboard as it was.
+  const QString name = AskFrameName ? AskFrameName() : QString();
+  Chromium1->RetrieveText(name);
+}
+
+void TMainForm::CopyFramesIDsMsg() {
+  Chromium1->GetFrameIdentifiers([](bool ok, const QStringList& ids) {
+    if (ok) QApplication::clipboard()->setText(CrLfLines(ids));
+  });
+}
+
+void TMainForm::CopyFramesNamesMsg() {
+  Chromium1->GetFrameNames([](bool ok, const QStringList& names) {
+    if (ok) QApplication::clipboard()->setText(CrLfLines(names));
+  });
+}
+
+void TMainForm::TakeSnapshotMsg() {
+  const QString file =
+      SaveDialog1 ? SaveDialog1(QString::fromStdString(Download_Dir), QStringLiteral("bmp"),
+                                QStringLiteral("Bitmap files (*.bmp *.BMP)"))
+                  : QString();
+  if (file.isEmpty()) return;
+  Chromium1->TakeSnapshot([this, file](const QImage& image) {
+    if (image.isNull()) {
+      ShowStatusText(file + QStringLiteral(" 실패"));
+      return;
+    }
+    // Written whole or not at all.
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly) && image.save(&out, "BMP") && out.commit())
+      ShowStatusText(file + QStringLiteral(" 완료"));
+    else
+      ShowStatusText(file + QStringLiteral(" 실패"));
+  });
+}

@@ -3,12 +3,16 @@
 // separate developer tools, the history list, the engine settings, memory
 // figures and the cookie store.
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -281,6 +285,73 @@ class TestTools : public QObject {
                                             "Accept=text/html", "", "--------------------------",
                                             "Response headers : ", "--------------------------",
                                             "Set-Cookie=a=1", "Set-Cookie=b=2"}));
+  }
+
+  void pageReadingCommands() {
+    // A page with a frame of another origin, named "side", in its left half.
+    server.Pages["/framed"] =
+        "<html><head><title>F</title></head><body style='margin:0'><p>main text</p>"
+        "<iframe name='side' src='" +
+        server.UrlOn("localhost", "/side").toUtf8() +
+        "' style='position:absolute;left:0;top:100px;width:400px;height:200px;border:0'>"
+        "</iframe><iframe src='/side' style='position:absolute;left:500px;top:100px'></iframe>"
+        "</body></html>";
+    server.Pages["/side"] = "<html><body style='margin:0;height:200px'>side text</body></html>";
+    Load("/framed", "F");
+    QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->ProtocolChannelReady(), 20000);
+    Load("/a", "A");  // the channel sees this page's traffic
+    Load("/framed", "F");
+    QTest::qWait(500);
+    // The main frame's last request and response: the frames' traffic left out.
+    QVERIFY2(!form->FRequest.isEmpty() && !form->FResponse.isEmpty(), "no headers recorded");
+    QVERIFY(form->FResponse.contains("content-type=text/html; charset=utf-8") ||
+            form->FResponse.contains("Content-Type=text/html; charset=utf-8"));
+
+    QClipboard* clip = QApplication::clipboard();
+    auto clipAfter = [&](int msg, const QString& frameName = QString()) {
+      clip->setText(QStringLiteral("unchanged"));
+      form->AskFrameName = [frameName] { return frameName; };
+      PostMessageTo(form.get(), msg);
+      QTest::qWait(1500);
+      return clip->text();
+    };
+    QVERIFY(clipAfter(MAINFORM_COPYHTML).contains("<p>main text</p>"));
+    QCOMPARE(clipAfter(MAINFORM_COPYALLTEXT, "side").trimmed(), QStringLiteral("side text"));
+    QVERIFY(clipAfter(MAINFORM_COPYALLTEXT).startsWith("main text"));
+    QCOMPARE(clipAfter(MAINFORM_COPYALLTEXT, "no such frame"), QStringLiteral("unchanged"));
+    QCOMPARE(clipAfter(MAINFORM_COPYFRAMENAMES), QStringLiteral("\r\nside\r\n\r\n"));
+    const QStringList ids = clipAfter(MAINFORM_COPYFRAMEIDS).split("\r\n");
+    QCOMPARE(ids.size(), 4);  // three frames, each line ended by CR LF
+    QVERIFY(ids.last().isEmpty());
+    for (int i = 0; i < 3; ++i)
+      QVERIFY2(QRegularExpression("^[0-9A-F]{32}$").match(ids[i]).hasMatch(), qPrintable(ids[i]));
+
+    // "Modify HTML document" right-clicked in the named frame: that frame gets the
+    // A4 style, the main frame does not.
+    QMenu* menu = RightClick(MainView(), QPoint(100, 200));
+    QVERIFY(menu);
+    QTRY_VERIFY(!lastMenu.isEmpty());
+    Choose(menu, 26504);
+    QTest::qWait(1500);
+    QVERIFY(clipAfter(MAINFORM_COPYHTML).contains("210mm") == false);
+    form->Chromium1->RetrieveHTML("side");
+    QTRY_VERIFY_WITH_TIMEOUT(clip->text().contains("210mm"), 5000);
+
+    // The snapshot: a bitmap of the page, written where the user said.
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath("page.bmp");
+    QString askedExt;
+    form->SaveDialog1 = [&](const QString&, const QString& ext, const QString&) {
+      askedExt = ext;
+      return bmp;
+    };
+    PostMessageTo(form.get(), MAINFORM_TAKESNAPSHOT);
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(bmp).size() > 0 && shot.load(bmp, "BMP"), 10000);
+    QCOMPARE(askedExt, QStringLiteral("bmp"));
+    QCOMPARE(shot.size(), MainView()->size());
+    QVERIFY(form->PanelStatusM->text().endsWith(" 완료"));
+    Screenshot("tools_snapshot");
   }
 
   void savePreferences_data() {

@@ -241,6 +241,12 @@ class TestDevToolsChannel : public QObject {
           {"responseReceived", resp}},
          {sent, sent2},
          {{"Location=/b", "Set-Cookie=r=1"}, received}},
+        // The request went out before the session was attached (its page was loading).
+        {"response of a request not seen", {{"responseReceived", resp}}, {}, {{"X=1"}}},
+        {"response of a request not seen, with extras",
+         {{"responseReceivedExtraInfo", respExtra}, {"responseReceived", resp}},
+         {},
+         {received}},
         {"redirect with late extras",
          {{"requestWillBeSent", req},
           {"requestWillBeSent", redirect},
