@@ -20,11 +20,13 @@
 
 namespace wm {
 
+// Windows come and go while we look: errors about vanished windows are expected.
 inline int IgnoreErrors(Display*, XErrorEvent*) {
   return 0;
 }
 
-// What the window manager shows of the program.
+// What the window manager shows of the program. Managed windows are found
+// through the manager's client list (they are no longer children of the root).
 class TScreen {
  public:
   Display* d = nullptr;
@@ -40,6 +42,7 @@ class TScreen {
   }
   Atom A(const char* name) { return XInternAtom(d, name, False); }
 
+  // A property as a list of 32-bit items (longs, as Xlib hands them out).
   QList<unsigned long> Prop(Window w, const char* name, Atom type) {
     QList<unsigned long> out;
     Atom actual;
@@ -68,6 +71,9 @@ class TScreen {
       XFree(data);
     }
     return out;
+  }
+  bool ManagerRunning() {
+    return !Prop(DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
   }
   bool Viewable(Window w) {
     XSync(d, False);
@@ -104,6 +110,27 @@ class TScreen {
       return {};
     return QRect(x, y, a.width, a.height);
   }
+  // Left, right, top, bottom widths of the manager's frame.
+  QList<unsigned long> FrameExtents(Window w) { return Prop(w, "_NET_FRAME_EXTENTS", XA_CARDINAL); }
+  // The frame with its title bar, in root coordinates.
+  QRect FrameRect(Window w) {
+    const QRect c = ClientRect(w);
+    const auto e = FrameExtents(w);
+    if (c.isNull() || e.size() != 4) return {};
+    return c.adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+  }
+  // WM_DELETE_WINDOW sent straight to the window, as a frame's close button does.
+  void SendDelete(Window w) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = A("WM_PROTOCOLS");
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(A("WM_DELETE_WINDOW"));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &ev);
+    XFlush(d);
+  }
   // The share of pixels in `r` (root coordinates) of the colour `rgb`.
   double Share(const QRect& r, unsigned long rgb) {
     XImage* img = XGetImage(d, DefaultRootWindow(d), r.x(), r.y(), unsigned(r.width()),
@@ -132,7 +159,9 @@ inline bool Type(const QString& text) {
 }
 
 // Starts an X server (1920 x 1080) and openbox in `xserver` and `manager`,
-// sets DISPLAY for the programs started later, and opens `x` on it.
+// sets DISPLAY for the programs started later (the program, xdotool, wmctrl),
+// and opens `x` on it. An X server of the test's own: the manager neither meets
+// another one nor stays behind for the tests that expect a bare server.
 inline bool StartWindowManager(QProcess& xserver, QProcess& manager, TScreen& x,
                                const QString& workDir) {
   const QString fdFile = workDir + "/display";
@@ -147,22 +176,18 @@ inline bool StartWindowManager(QProcess& xserver, QProcess& manager, TScreen& x,
   qputenv("DISPLAY", display.toLocal8Bit());
   if (!x.Open(display)) return false;
   QProcessEnvironment me = QProcessEnvironment::systemEnvironment();
-  me.insert("XDG_CONFIG_HOME", workDir + "/config");
+  me.insert("XDG_CONFIG_HOME", workDir + "/config");  // the manager's own defaults
   manager.setProcessEnvironment(me);
   manager.setStandardOutputFile(QProcess::nullDevice());
   manager.setStandardErrorFile(QProcess::nullDevice());
   manager.start("openbox", {"--sm-disable"});
   if (!manager.waitForStarted()) return false;
-  return QTest::qWaitFor(
-      [&] {
-        return !x.Prop(DefaultRootWindow(x.d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
-      },
-      10000);
+  return QTest::qWaitFor([&] { return x.ManagerRunning(); }, 10000);
 }
 
 // Ends what StartWindowManager started.
 inline void StopWindowManager(QProcess& xserver, QProcess& manager, TScreen& x) {
-  x.Close();
+  x.Close();  // before the server goes, or Xlib ends this process
   manager.terminate();
   manager.waitForFinished(5000);
   xserver.terminate();
