@@ -5,6 +5,7 @@
 // with xdotool. Shared by the program tests that drive the scan tool bar and
 // the cloud windows.
 
+#include <QDir>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -90,6 +91,21 @@ class TScreen {
     }
     return 0;
   }
+  // ClientOf once it shows within `timeoutMs`; 0 if it does not.
+  template <class F>
+  Window WaitForClient(qint64 pid, F match, int timeoutMs = 20000) {
+    Window w = 0;
+    return QTest::qWaitFor([&] { return (w = ClientOf(pid, match)) != 0; }, timeoutMs) ? w : 0;
+  }
+  // The program's main window once it shows the page titled "Start", maximised
+  // by the manager; 0 if it does not.
+  Window WaitForStartedMainWindow(qint64 pid) {
+    const Window w = WaitForClient(pid, IsMainTitle, 40000);
+    if (!w || !QTest::qWaitFor([&] { return Title(w).contains(" - Start"); }, 40000) ||
+        !QTest::qWaitFor([&] { return Maximised(w) && ClientRect(w).width() > 1500; }, 10000))
+      return 0;
+    return w;
+  }
   QRect WorkArea() {
     const auto wa = Prop(DefaultRootWindow(d), "_NET_WORKAREA", XA_CARDINAL);
     return wa.size() >= 4 ? QRect(int(wa[0]), int(wa[1]), int(wa[2]), int(wa[3])) : QRect();
@@ -156,6 +172,32 @@ inline bool Keys(const QStringList& keys) {
 }
 inline bool Type(const QString& text) {
   return Run("xdotool", {"type", "--delay", "50", text});
+}
+
+// A picture of the screen into $VX_SCREENSHOT_DIR/`name`, when that is set.
+inline void Shot(const QString& name) {
+  const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) Run("import", {"-window", "root", QDir(dir).filePath(name)});
+}
+
+// The main window's top bar, in its client area `client`: 2 pixels of frame,
+// the switch at (11, 7) in the 114-wide panel on the left, the exit button
+// (34 x 32) 4 pixels in from the bar's right end and 2 down from its top.
+inline QPoint ScanSwitch(const QRect& client) {
+  return {client.left() + 2 + 11 + 17, client.top() + 2 + 7 + 11};
+}
+inline QPoint ExitButton(const QRect& client) {
+  return {client.right() - 2 - 4 - 17, client.top() + 2 + 2 + 16};
+}
+
+// The local cloud's demo account.
+const char kDemoId[] = "demo";
+const char kDemoPw[] = "drawing7";
+
+// Signs in as the demo account from the keyboard: a click into the ID box at
+// `idBox`, the ID, Tab, the password, Enter.
+inline bool TypeDemoSignIn(const QPoint& idBox) {
+  return Click(idBox) && Type(kDemoId) && Keys({"Tab"}) && Type(kDemoPw) && Keys({"Return"});
 }
 
 // Starts an X server (1920 x 1080) and openbox in `xserver` and `manager`,

@@ -22,8 +22,6 @@ using namespace wm;
 
 namespace {
 
-const char kCaption[] = "KX5Browser (스캔 전용 웹브라우저)";
-
 QString Hex(Window w) {
   return "0x" + QString::number(qulonglong(w), 16);
 }
@@ -52,11 +50,9 @@ class TestProgramWm : public QObject {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 40000 && p->state() != QProcess::NotRunning) {
-      const Window w = x.ClientOf(p->processId(), [](const QString& title) {
-        return title.startsWith(QString::fromUtf8(kCaption));
-      });
+      const Window w = x.ClientOf(p->processId(), IsMainTitle);
       if (!first) first = w;
-      const QString log = ReadAll(program.appDir + "/debug.log");
+      const QString log = program.Log();
       if (w && log.contains("top bar enabled") && log.contains("start page ran")) return w;
       QTest::qWait(20);
     }
@@ -90,12 +86,7 @@ class TestProgramWm : public QObject {
     QFETCH(QString, how);
     std::unique_ptr<QProcess> p;
     // A failed check leaves no program behind for the next case.
-    const auto stop = qScopeGuard([&p] {
-      if (p && p->state() != QProcess::NotRunning) {
-        p->kill();
-        p->waitForFinished(5000);
-      }
-    });
+    const auto stop = qScopeGuard([&p] { KillIfRunning(p); });
     Window first = 0;
     const Window win = StartShown(p, first);
     QVERIFY(win);
@@ -107,7 +98,7 @@ class TestProgramWm : public QObject {
     QVERIFY(!work.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(x.Maximised(win) && x.FrameRect(win) == work, 10000);
     const QString title = x.Title(win);
-    QVERIFY2(title.startsWith(QString::fromUtf8(kCaption) + " - Start"), qPrintable(title));
+    QVERIFY2(title.startsWith(QString::fromUtf8(kMainCaption) + " - Start"), qPrintable(title));
     QVERIFY(QDir(program.cwd).isEmpty());
 
     const QByteArray shot = qgetenv("VX_WM_SCREENSHOT");
@@ -126,9 +117,7 @@ class TestProgramWm : public QObject {
     } else if (how == "manager") {
       QVERIFY(Run("wmctrl", {"-i", "-c", Hex(win)}));
     } else if (how == "exit") {
-      // The exit button, 34 x 32, at the right end of the top bar: 4 pixels in
-      // from the bar's inner right edge (2 in from the window's), 2 down from its top.
-      QVERIFY(Click({client.right() - 2 - 4 - 17, client.top() + 2 + 2 + 16}));
+      QVERIFY(Click(ExitButton(client)));
     } else {
       QVERIFY(Run("wmctrl", {"-i", "-c", Hex(win)}));
       QVERIFY(Run("wmctrl", {"-i", "-c", Hex(win)}));
