@@ -10,9 +10,11 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "tests/browser/ProgramCopy.h"
+#include "tests/engine/TestServer.h"
 
 // After Qt: Xlib's macros clash with Qt's names.
 #include <X11/Xatom.h>
@@ -235,5 +237,31 @@ inline void StopWindowManager(QProcess& xserver, QProcess& manager, TScreen& x) 
   xserver.terminate();
   xserver.waitForFinished(5000);
 }
+
+// What a program test under a window manager holds, for its test class to
+// derive from: a folder of its own with the program's copy, an X server and
+// openbox of its own seen through `x`, and a server on loopback for the start
+// page.
+class TManagedProgram {
+ protected:
+  TTestServer server;
+  QTemporaryDir tmp;
+  TProgramCopy program;
+  QProcess xserver, manager;
+  TScreen x;
+
+  // For initTestCase: starts the manager, serves `startPage` at /start and
+  // copies the program; a failure fails the test case (QTest::currentTestFailed).
+  void StartManagedProgram(const char* startPage) {
+    QVERIFY(tmp.isValid());
+    QVERIFY2(StartWindowManager(xserver, manager, x, tmp.path()),
+             "no X server or openbox: run scripts/setup.sh");
+    server.Pages["/start"] = startPage;
+    QVERIFY(server.isListening());
+    QVERIFY(program.Prepare(tmp.path(), QStringLiteral(VX_PROGRAM)));
+  }
+  // For cleanupTestCase.
+  void StopManagedProgram() { StopWindowManager(xserver, manager, x); }
+};
 
 }  // namespace wm

@@ -24,29 +24,16 @@
 
 using namespace wm;
 
-class TestCloudProgram : public QObject {
+class TestCloudProgram : public QObject, TManagedProgram {
   Q_OBJECT
-
- private:
-  TTestServer server;
-  QTemporaryDir tmp;
-  TProgramCopy program;
-  QProcess xserver, manager;
-  TScreen x;
 
  private slots:
   void initTestCase() {
-    QVERIFY(tmp.isValid());
     QVERIFY2(!qEnvironmentVariable("VORNEX7_SCAN_HOST").isEmpty(), "needs the local cloud");
-    QVERIFY2(StartWindowManager(xserver, manager, x, tmp.path()),
-             "no X server or openbox: run scripts/setup.sh");
-
-    server.Pages["/start"] = "<html><head><title>Start</title></head><body>start</body></html>";
-    QVERIFY(server.isListening());
-    QVERIFY(program.Prepare(tmp.path(), QStringLiteral(VX_PROGRAM)));
+    StartManagedProgram("<html><head><title>Start</title></head><body>start</body></html>");
   }
 
-  void cleanupTestCase() { StopWindowManager(xserver, manager, x); }
+  void cleanupTestCase() { StopManagedProgram(); }
 
   void openAndDownloadADemoDrawing() {
     // The drawings of the demo account, as the store holds them.

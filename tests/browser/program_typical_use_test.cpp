@@ -25,25 +25,14 @@
 
 using namespace wm;
 
-class TestTypicalUse : public QObject {
+class TestTypicalUse : public QObject, TManagedProgram {
   Q_OBJECT
-
- private:
-  TTestServer server;
-  QTemporaryDir tmp;
-  TProgramCopy program;
-  QProcess xserver, manager;
-  TScreen x;
 
  private slots:
   void initTestCase() {
-    QVERIFY(tmp.isValid());
     QVERIFY2(!qEnvironmentVariable("VORNEX7_SCAN_HOST").isEmpty(), "needs the local cloud");
-    QVERIFY2(StartWindowManager(xserver, manager, x, tmp.path()),
-             "no X server or openbox: run scripts/setup.sh");
-    server.Pages["/start"] = "<html><head><title>Start</title></head><body>start</body></html>";
-    QVERIFY(server.isListening());
-    QVERIFY(program.Prepare(tmp.path(), QStringLiteral(VX_PROGRAM)));
+    StartManagedProgram("<html><head><title>Start</title></head><body>start</body></html>");
+    if (QTest::currentTestFailed()) return;
 
     // The desktop's opener: a stand-in that records the file it was given.
     QDir(tmp.path()).mkpath("bin");
@@ -56,7 +45,7 @@ class TestTypicalUse : public QObject {
     opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
 
-  void cleanupTestCase() { StopWindowManager(xserver, manager, x); }
+  void cleanupTestCase() { StopManagedProgram(); }
 
   void captureShareMemoAndComment() {
     TAmazonConnectionInfo conn;

@@ -28,16 +28,10 @@ QString Hex(Window w) {
 
 }  // namespace
 
-class TestProgramWm : public QObject {
+class TestProgramWm : public QObject, TManagedProgram {
   Q_OBJECT
 
  private:
-  TTestServer server;
-  QTemporaryDir tmp;
-  TProgramCopy program;
-  QProcess xserver, manager;
-  TScreen x;
-
   std::unique_ptr<QProcess> Start() { return program.Start(server.Url("/start")); }
 
   // Starts the program and waits until its browser shows the start page in the
@@ -61,18 +55,12 @@ class TestProgramWm : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(tmp.isValid());
-    QVERIFY2(StartWindowManager(xserver, manager, x, tmp.path()),
-             "no X server or openbox: run scripts/setup.sh");
-
-    server.Pages["/start"] =
+    StartManagedProgram(
         "<html><head><title>Start</title><script>console.log('start page ran')</script></head>"
-        "<body style='background:#e8f0ff'><h1>Start</h1></body></html>";
-    QVERIFY(server.isListening());
-    QVERIFY(program.Prepare(tmp.path(), QStringLiteral(VX_PROGRAM)));
+        "<body style='background:#e8f0ff'><h1>Start</h1></body></html>");
   }
 
-  void cleanupTestCase() { StopWindowManager(xserver, manager, x); }
+  void cleanupTestCase() { StopManagedProgram(); }
 
   void closeWays_data() {
     QTest::addColumn<QString>("how");
