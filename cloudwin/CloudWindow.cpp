@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -13,6 +15,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/MainUtil.h"
 #include "app/MainUtilUi.h"
@@ -34,6 +37,22 @@ QFrame* CloudPanel(QWidget* parent, bool lowered) {
   return p;
 }
 
+QVBoxLayout* CloudPanelLayout(QWidget* panel, int margin) {
+  auto* lay = new QVBoxLayout(panel);
+  lay->setContentsMargins(margin, margin, margin, margin);
+  lay->setSpacing(0);
+  return lay;
+}
+
+QHBoxLayout* CloudButtonRow(QVBoxLayout* layout, QWidget* row) {
+  row->setFixedHeight(30);
+  layout->addWidget(row);
+  auto* lay = new QHBoxLayout(row);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  return lay;
+}
+
 QToolButton* CloudButton(QWidget* parent, int picture, const QString& caption, const QString& hint,
                          bool textUnder) {
   auto* b = new QToolButton(parent);
@@ -46,6 +65,19 @@ QToolButton* CloudButton(QWidget* parent, int picture, const QString& caption, c
   }
   if (!hint.isEmpty()) b->setToolTip(hint);
   b->setAccessibleName(caption.trimmed().isEmpty() ? hint : caption.trimmed());
+  return b;
+}
+
+QToolButton* CloudRowButton(QHBoxLayout* row, int picture, const QString& caption, int width,
+                            const QString& hint) {
+  QToolButton* b = CloudButton(row->parentWidget(), picture, caption, hint);
+  if (width > 0) {
+    b->setFixedSize(width, 30);
+  } else {
+    b->setFixedHeight(30);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+  row->addWidget(b);
   return b;
 }
 
@@ -70,6 +102,40 @@ TCloudWindow::~TCloudWindow() {
   TCloudTransferManager::Instance().RemoveListener(FListener);
   FPopulator.reset();  // the first window destroyed releases it
   FCloudFiles.reset();
+}
+
+// --- Building ---
+
+QVBoxLayout* TCloudWindow::BuildFrame(int width, int height, int margin) {
+  setFixedSize(width, height);
+  QFrame* frame = CloudPanel(this, true);
+  frame->setGeometry(0, 0, width, height);
+  return CloudPanelLayout(frame, margin);
+}
+
+std::pair<QLabel*, QLabel*> TCloudWindow::MakeSignInBoxes(QWidget* top) {
+  auto* lbId = new QLabel(QStringLiteral("ID"), top);
+  auto* lbPw = new QLabel(QStringLiteral("PW"), top);
+  eWebserverUserID = new QLineEdit(top);
+  eWebserverUserID->setAccessibleName(QStringLiteral("ID"));
+  eWebserverUserPW = new QLineEdit(top);
+  eWebserverUserPW->setEchoMode(QLineEdit::Password);
+  eWebserverUserPW->setAccessibleName(QStringLiteral("PW"));
+  if (SignInTable(FKind).BoxesVisible) {
+    lbId->setBuddy(eWebserverUserID);
+    lbPw->setBuddy(eWebserverUserPW);
+  } else {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lbId, lbPw, eWebserverUserID, eWebserverUserPW})
+      w->hide();
+  }
+  return {lbId, lbPw};
+}
+
+void TCloudWindow::WireSignInAndCloudList() {
+  connect(btnWebserverLogin, &QToolButton::clicked, this, [this] { btnWebserverLoginClick(); });
+  connect(eWebserverUserPW, &QLineEdit::returnPressed, btnWebserverLogin, &QToolButton::click);
+  WireGridClick(StringGridCloud, [this] { StringGridCloudClick(); });
 }
 
 // --- Showing and closing ---
@@ -142,6 +208,16 @@ void TCloudWindow::SetCurrentCloudPath(bool bUpdate, const std::string& containe
   if (bUpdate) UpdateCloudFileList();
 }
 
+QScopeGuard<std::function<void()>> TCloudWindow::HoldForTransfer() {
+  EnabledButton();
+  FOwner->MainButtonEnable(false);
+  bLoading = true;
+  return QScopeGuard<std::function<void()>>([this] {
+    bLoading = false;
+    FOwner->MainButtonEnable(true);
+  });
+}
+
 void TCloudWindow::UpdateCloudFileList() {
   if (!lstCloud || !FCloudFiles) return;
   BuildCloudList(*FCloudFiles, Spec().Extension, *lstCloud);
@@ -150,8 +226,7 @@ void TCloudWindow::UpdateCloudFileList() {
 }
 
 void TCloudWindow::DispGridCloud() {
-  static const TStrsList none;
-  FillGrid(StringGridCloud, lstCloud ? *lstCloud : none);
+  FillGrid(StringGridCloud, lstCloud);
 }
 
 QTableWidget* TCloudWindow::MakeGrid(QWidget* parent, const QString& accessibleName) {
@@ -173,7 +248,9 @@ QTableWidget* TCloudWindow::MakeGrid(QWidget* parent, const QString& accessibleN
   return g;
 }
 
-void TCloudWindow::FillGrid(QTableWidget* grid, const TStrsList& list) {
+void TCloudWindow::FillGrid(QTableWidget* grid, const TStrsList* listOrNone) {
+  static const TStrsList none;
+  const TStrsList& list = listOrNone ? *listOrNone : none;
   FFillingGrid = true;
   const auto guard = qScopeGuard([this] { FFillingGrid = false; });
   const std::vector<TGridColumn>& columns = Spec().Columns;
@@ -212,24 +289,32 @@ void TCloudWindow::WireGridClick(QTableWidget* grid, std::function<void()> handl
   });
 }
 
-const TStrs* TCloudWindow::SelectedCloudItem() const {
-  const int row = StringGridCloud->currentRow();
-  if (!lstCloud || row < 0 || row >= int(lstCloud->size())) return nullptr;
-  return (*lstCloud)[size_t(row)].get();
+const TStrs* TCloudWindow::SelectedItem(const QTableWidget* grid, const TStrsList* list) {
+  const int row = grid->currentRow();
+  if (!list || row < 0 || row >= int(list->size())) return nullptr;
+  return (*list)[size_t(row)].get();
 }
 
-void TCloudWindow::StringGridCloudClick() {
-  switch (
-      GridClickAction(GridNeedsPopulator(), FPopulator != nullptr, FirstCell(StringGridCloud))) {
+const TStrs* TCloudWindow::SelectedCloudItem() const {
+  return SelectedItem(StringGridCloud, lstCloud);
+}
+
+void TCloudWindow::HandleGridClick(const QTableWidget* grid, bool needsPopulator,
+                                   const std::function<void()>& enable) {
+  switch (GridClickAction(needsPopulator, FPopulator != nullptr, FirstCell(grid))) {
     case gcNotSignedIn:
       ShowMessage("로그인 안했음");
       return;
     case gcNothing:
       return;
     case gcEnable:
-      EnableSelectionButtons();
+      enable();
       return;
   }
+}
+
+void TCloudWindow::StringGridCloudClick() {
+  HandleGridClick(StringGridCloud, GridNeedsPopulator(), [this] { EnableSelectionButtons(); });
 }
 
 void TCloudWindow::RefreshCloud() {
@@ -343,6 +428,12 @@ void TCloudWindow::SaveSignInDetails() {
   const std::string pw = eWebserverUserPW->text().toStdString();
   std::string why;
   if (!StoreSignInDetails(id, pw, &why)) ShowMessage(why);
+}
+
+void TCloudWindow::SignInFinish() {
+  StringGridCloud->setEnabled(true);
+  SetStatus(SignInTable(FKind).FinishText);
+  SaveSignInDetails();
 }
 
 void TCloudWindow::btnWebserverLoginClick() {

@@ -7,10 +7,12 @@
 // with the per-window table. Each window (drawing files, PDF files, memos) has
 // its own busy flag, listing and constants, and builds its own controls.
 
+#include <QScopeGuard>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "app/MainDefine.h"
 #include "cloud/SubCloud.h"
@@ -19,9 +21,12 @@
 
 class QAbstractButton;
 class QFrame;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 class QToolButton;
+class QVBoxLayout;
 class TMainForm;
 
 // How long a window waits for its transfer to end (phase 1 of the wait).
@@ -88,8 +93,9 @@ class TCloudWindow : public QWidget {
   virtual void AfterCloudListRebuilt() {}
   // Sign-in step 2 after the sign-in button is disabled.
   virtual void SignInStarted() {}
-  // The finish of a sign-in (credentials are saved by the frame).
-  virtual void SignInFinish() = 0;
+  // The finish of a sign-in: the cloud list usable, the window's finish text on
+  // the status line, the sign-in details saved.
+  virtual void SignInFinish();
   // A text of the sign-in table for the window's own line.
   virtual void ShowOwnText(const QString&) {}
   virtual void FormShowOwn() {}
@@ -98,13 +104,34 @@ class TCloudWindow : public QWidget {
   virtual bool GridNeedsPopulator() const { return true; }
 
   // --- Helpers for the windows ---
+  // The window's fixed client area, filled by one lowered panel; returns the
+  // panel's layout, `margin` pixels all round.
+  QVBoxLayout* BuildFrame(int width, int height, int margin);
+  // The ID and password boxes in `top`, with their labels (returned in that
+  // order). The window's sign-in table says whether they show; hidden ones are
+  // filled with the saved details and sign in with those.
+  std::pair<QLabel*, QLabel*> MakeSignInBoxes(QWidget* top);
+  // Wires the sign-in button, Enter in the password box and the cloud list.
+  void WireSignInAndCloudList();
   QTableWidget* MakeGrid(QWidget* parent, const QString& accessibleName);
-  // Fills `grid` from `list` with the window's columns.
-  void FillGrid(QTableWidget* grid, const TStrsList& list);
+  // Fills `grid` from `list` with the window's columns; no list gives one blank row.
+  void FillGrid(QTableWidget* grid, const TStrsList* list);
+  // The item of `list` at `grid`'s selected row, or nullptr.
+  static const TStrs* SelectedItem(const QTableWidget* grid, const TStrsList* list);
   // The text of the first cell of the first row (empty for a blank list).
   static std::string FirstCell(const QTableWidget* grid);
   // Calls `handler` once (queued) for a click on `grid` or a change of its row.
   void WireGridClick(QTableWidget* grid, std::function<void()> handler);
+  // A click on `grid`: tells the user nobody has signed in when the list needs
+  // that, ignores a blank list, and otherwise runs `enable`.
+  void HandleGridClick(const QTableWidget* grid, bool needsPopulator,
+                       const std::function<void()>& enable);
+
+  // Holds the window for a transfer action: its buttons and the main window's
+  // disabled, the busy flag set. The returned guard clears the flag and enables
+  // the main window's buttons when the action ends; taken only once the action
+  // goes ahead, so a refused click leaves a transfer under way as it was.
+  [[nodiscard]] QScopeGuard<std::function<void()>> HoldForTransfer();
 
   // Phase 1: waits until no transfer job is left; true when that happened
   // within the sweeps ("finished"). False at once when no job exists.
@@ -141,7 +168,16 @@ class TCloudWindow : public QWidget {
 
 // A panel: a frame, lowered when `lowered`.
 QFrame* CloudPanel(QWidget* parent, bool lowered);
+// A column layout of `panel`, `margin` pixels all round, without spacing.
+QVBoxLayout* CloudPanelLayout(QWidget* panel, int margin);
+// `row` as a row of buttons, 30 pixels high, at the end of `layout`; returns
+// the row's own layout.
+QHBoxLayout* CloudButtonRow(QVBoxLayout* layout, QWidget* row);
 // A button with a 24 x 24 picture and a caption (below the picture when
 // `textUnder`); its accessible name is the caption, or the hint without one.
 QToolButton* CloudButton(QWidget* parent, int picture, const QString& caption,
                          const QString& hint = QString(), bool textUnder = false);
+// A CloudButton 30 pixels high at the end of `row`: `width` wide, or with 0
+// taking the width the fixed ones leave.
+QToolButton* CloudRowButton(QHBoxLayout* row, int picture, const QString& caption, int width,
+                            const QString& hint = QString());

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
@@ -32,29 +31,17 @@ TfrmDataOpenKX5::TfrmDataOpenKX5(TMainForm* owner)
 
 void TfrmDataOpenKX5::BuildControls() {
   // No border, client area 290 x 340; one lowered panel fills it.
-  setFixedSize(290, 340);
-  QFrame* frame = CloudPanel(this, true);
-  frame->setGeometry(0, 0, 290, 340);
-  auto* lay = new QVBoxLayout(frame);
-  lay->setContentsMargins(3, 3, 3, 3);
-  lay->setSpacing(0);
+  QVBoxLayout* lay = BuildFrame(290, 340, 3);
+  QWidget* frame = lay->parentWidget();
 
   QFrame* top = CloudPanel(frame, false);
   top->setFixedHeight(52);
   lay->addWidget(top);
-  auto* lbId = new QLabel(QStringLiteral("ID"), top);
+  const auto [lbId, lbPw] = MakeSignInBoxes(top);
   lbId->setGeometry(4, 8, 30, 13);
-  auto* lbPw = new QLabel(QStringLiteral("PW"), top);
   lbPw->setGeometry(4, 32, 30, 13);
-  eWebserverUserID = new QLineEdit(top);
   eWebserverUserID->setGeometry(35, 4, 92, 20);
-  eWebserverUserID->setAccessibleName(QStringLiteral("ID"));
-  lbId->setBuddy(eWebserverUserID);
-  eWebserverUserPW = new QLineEdit(top);
   eWebserverUserPW->setGeometry(35, 28, 92, 20);
-  eWebserverUserPW->setEchoMode(QLineEdit::Password);
-  eWebserverUserPW->setAccessibleName(QStringLiteral("PW"));
-  lbPw->setBuddy(eWebserverUserPW);
   btnWebserverLogin = CloudButton(top, QStyle::SP_DialogApplyButton,
                                   QString::fromUtf8(SignInTable(cwkKX5).Caption), {}, true);
   btnWebserverLogin->setGeometry(135, 4, 65, 44);
@@ -72,19 +59,9 @@ void TfrmDataOpenKX5::BuildControls() {
   StringGridCloud = MakeGrid(frame, QStringLiteral("KX5 파일 목록"));
   lay->addWidget(StringGridCloud, 1);
 
-  QFrame* bottom = CloudPanel(frame, false);
-  bottom->setFixedHeight(30);
-  lay->addWidget(bottom);
-  auto* bl = new QHBoxLayout(bottom);
-  bl->setContentsMargins(0, 0, 0, 0);
-  bl->setSpacing(0);
-  btnWebOpen = CloudButton(bottom, QStyle::SP_DialogOpenButton, QStringLiteral(" 열기"));
-  btnWebOpen->setFixedSize(141, 30);
-  bl->addWidget(btnWebOpen);
-  btnWebDownload = CloudButton(bottom, QStyle::SP_ArrowDown, QStringLiteral(" 다운로드"));
-  btnWebDownload->setFixedHeight(30);
-  btnWebDownload->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  bl->addWidget(btnWebDownload);
+  QHBoxLayout* bottom = CloudButtonRow(lay, CloudPanel(frame, false));
+  btnWebOpen = CloudRowButton(bottom, QStyle::SP_DialogOpenButton, QStringLiteral(" 열기"), 141);
+  btnWebDownload = CloudRowButton(bottom, QStyle::SP_ArrowDown, QStringLiteral(" 다운로드"), 0);
   btnWebOpen->setEnabled(false);
   btnWebDownload->setEnabled(false);
 
@@ -95,13 +72,10 @@ void TfrmDataOpenKX5::BuildControls() {
   setTabOrder(StringGridCloud, btnWebOpen);
   setTabOrder(btnWebOpen, btnWebDownload);
 
-  connect(btnWebserverLogin, &QToolButton::clicked, this, [this] { btnWebserverLoginClick(); });
+  WireSignInAndCloudList();
   connect(btnExit, &QToolButton::clicked, this, [this] { btnExitClick(); });
   connect(btnWebOpen, &QToolButton::clicked, this, [this] { btnWebOpenClick(); });
   connect(btnWebDownload, &QToolButton::clicked, this, [this] { btnWebDownloadClick(); });
-  // Enter in the password box signs in.
-  connect(eWebserverUserPW, &QLineEdit::returnPressed, btnWebserverLogin, &QToolButton::click);
-  WireGridClick(StringGridCloud, [this] { StringGridCloudClick(); });
 }
 
 QWidget* TfrmDataOpenKX5::OwnButton() const {
@@ -133,29 +107,13 @@ void TfrmDataOpenKX5::FormShowOwn() {
   lbWebOpenFile->setText(QString::fromUtf8(kFirstText));
 }
 
-void TfrmDataOpenKX5::SignInFinish() {
-  StringGridCloud->setEnabled(true);
-  SetStatus("Login 조회 완료");
-  SaveSignInDetails();
-}
-
 void TfrmDataOpenKX5::btnExitClick() {
   close();
 }
 
 void TfrmDataOpenKX5::btnWebOpenClick() {
-  // The clean-up undoes only what this action did: a refused click leaves a
-  // transfer under way its busy flag and the main window's buttons.
-  bool busy = false;
-  const auto done = qScopeGuard([this, &busy] {
-    if (!busy) return;
-    bLoading = false;
-    FOwner->MainButtonEnable(true);
-  });
   if (isLoading()) return;
-  EnabledButton();
-  FOwner->MainButtonEnable(false);
-  bLoading = busy = true;
+  const auto hold = HoldForTransfer();
   const TStrs* item = SelectedCloudItem();
   if (!item) return;
   const std::string key =
@@ -167,23 +125,13 @@ void TfrmDataOpenKX5::btnWebOpenClick() {
 }
 
 void TfrmDataOpenKX5::btnWebDownloadClick() {
-  // The clean-up undoes only what this action did: a refused click leaves a
-  // transfer under way its busy flag and the main window's buttons.
-  bool busy = false;
-  const auto done = qScopeGuard([this, &busy] {
-    if (!busy) return;
-    bLoading = false;
-    FOwner->MainButtonEnable(true);
-  });
   if (isLoading()) return;
   const TStrs* item = SelectedCloudItem();
   if (!item) return;
   const std::string name = item->s;
   const std::string local = Download_Dir + "/" + name;
   if (FileExists(local) && !Confirm(DownloadExistsQuestion(local))) return;
-  EnabledButton();
-  FOwner->MainButtonEnable(false);
-  bLoading = busy = true;
+  const auto hold = HoldForTransfer();
   const std::string target = DownloadTargetFolder(Download_Dir);
   const TCloudFileRef entry = FCloudFiles->Find(name);
   if (!entry || !FPopulator) {

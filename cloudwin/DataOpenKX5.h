@@ -28,7 +28,6 @@ class TfrmDataOpenKX5 : public TCloudWindow {
   QWidget* OwnButton() const override;
   void EnableSelectionButtons() override;
   void AfterCloudListRebuilt() override;
-  void SignInFinish() override;
   void ShowOwnText(const QString& text) override;
   void FormShowOwn() override;
 

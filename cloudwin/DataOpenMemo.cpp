@@ -22,24 +22,13 @@ TfrmDataOpenMemo::TfrmDataOpenMemo(TMainForm* owner)
 
 void TfrmDataOpenMemo::BuildControls() {
   // A dialog-style window, client area 284 x 311, not resizable.
-  setFixedSize(284, 311);
-  QFrame* frame = CloudPanel(this, true);
-  frame->setGeometry(0, 0, 284, 311);
-  auto* lay = new QVBoxLayout(frame);
-  lay->setContentsMargins(3, 3, 3, 3);
-  lay->setSpacing(0);
+  QVBoxLayout* lay = BuildFrame(284, 311, 3);
+  QWidget* frame = lay->parentWidget();
 
   QFrame* top = CloudPanel(frame, false);
   top->setFixedHeight(38);
   lay->addWidget(top);
-  for (const char* text : {"ID", "PW"}) (new QLabel(QString::fromUtf8(text), top))->hide();
-  eWebserverUserID = new QLineEdit(top);
-  eWebserverUserID->setAccessibleName(QStringLiteral("ID"));
-  eWebserverUserID->hide();
-  eWebserverUserPW = new QLineEdit(top);
-  eWebserverUserPW->setEchoMode(QLineEdit::Password);
-  eWebserverUserPW->setAccessibleName(QStringLiteral("PW"));
-  eWebserverUserPW->hide();
+  MakeSignInBoxes(top);
   btnWebserverLogin = CloudButton(top, QStyle::SP_FileDialogDetailedView,
                                   QString::fromUtf8(SignInTable(cwkMemo).Caption));
   btnWebserverLogin->setGeometry(8, 4, 153, 30);
@@ -49,19 +38,9 @@ void TfrmDataOpenMemo::BuildControls() {
   StringGridCloud = MakeGrid(frame, QStringLiteral("메모 파일 목록"));
   lay->addWidget(StringGridCloud, 1);
 
-  QFrame* bottom = CloudPanel(frame, false);
-  bottom->setFixedHeight(30);
-  lay->addWidget(bottom);
-  auto* bl = new QHBoxLayout(bottom);
-  bl->setContentsMargins(0, 0, 0, 0);
-  bl->setSpacing(0);
-  btnWebOpen = CloudButton(bottom, QStyle::SP_DialogOpenButton, QStringLiteral(" 열기"));
-  btnWebOpen->setFixedSize(141, 30);
-  bl->addWidget(btnWebOpen);
-  btnWebDelete = CloudButton(bottom, QStyle::SP_TrashIcon, QStringLiteral(" 삭제"));
-  btnWebDelete->setFixedHeight(30);
-  btnWebDelete->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  bl->addWidget(btnWebDelete);
+  QHBoxLayout* bottom = CloudButtonRow(lay, CloudPanel(frame, false));
+  btnWebOpen = CloudRowButton(bottom, QStyle::SP_DialogOpenButton, QStringLiteral(" 열기"), 141);
+  btnWebDelete = CloudRowButton(bottom, QStyle::SP_TrashIcon, QStringLiteral(" 삭제"), 0);
   btnWebOpen->setEnabled(false);
   btnWebDelete->setEnabled(false);
 
@@ -70,11 +49,10 @@ void TfrmDataOpenMemo::BuildControls() {
   setTabOrder(StringGridCloud, btnWebOpen);
   setTabOrder(btnWebOpen, btnWebDelete);
 
-  connect(btnWebserverLogin, &QToolButton::clicked, this, [this] { btnWebserverLoginClick(); });
+  WireSignInAndCloudList();
   connect(btnExit, &QToolButton::clicked, this, [this] { btnExitClick(); });
   connect(btnWebOpen, &QToolButton::clicked, this, [this] { btnWebOpenClick(); });
   connect(btnWebDelete, &QToolButton::clicked, this, [this] { btnWebDeleteClick(); });
-  WireGridClick(StringGridCloud, [this] { StringGridCloudClick(); });
 }
 
 QWidget* TfrmDataOpenMemo::OwnButton() const {
@@ -89,12 +67,6 @@ void TfrmDataOpenMemo::EnabledButton() {
 void TfrmDataOpenMemo::EnableSelectionButtons() {
   btnWebOpen->setEnabled(true);
   btnWebDelete->setEnabled(true);
-}
-
-void TfrmDataOpenMemo::SignInFinish() {
-  StringGridCloud->setEnabled(true);
-  SetStatus("메모 리스트 가져오기");
-  SaveSignInDetails();
 }
 
 void TfrmDataOpenMemo::btnExitClick() {

@@ -21,7 +21,6 @@ class TfrmDataOpenMemo : public TCloudWindow {
  protected:
   QWidget* OwnButton() const override;
   void EnableSelectionButtons() override;
-  void SignInFinish() override;
 
  private:
   void BuildControls();

@@ -17,28 +17,6 @@
 
 TfrmDataOpenPDF* frmDataOpenPDF = nullptr;
 
-namespace {
-
-// A row of buttons at the bottom of a list panel.
-QHBoxLayout* ButtonRow(QVBoxLayout* panelLayout, QWidget* panel) {
-  auto* row = new QWidget(panel);
-  row->setFixedHeight(30);
-  panelLayout->addWidget(row);
-  auto* lay = new QHBoxLayout(row);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->setSpacing(0);
-  return lay;
-}
-
-QVBoxLayout* PanelLayout(QWidget* panel) {
-  auto* lay = new QVBoxLayout(panel);
-  lay->setContentsMargins(1, 1, 1, 1);
-  lay->setSpacing(0);
-  return lay;
-}
-
-}  // namespace
-
 TfrmDataOpenPDF::TfrmDataOpenPDF(TMainForm* owner)
     : TCloudWindow(owner, cwkPDF,
                    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -50,23 +28,14 @@ TfrmDataOpenPDF::TfrmDataOpenPDF(TMainForm* owner)
 
 void TfrmDataOpenPDF::BuildControls() {
   // A dialog-style window, client area 320 x 471, not resizable.
-  setFixedSize(320, 471);
-  QFrame* frame = CloudPanel(this, true);
-  frame->setGeometry(0, 0, 320, 471);
-  QVBoxLayout* lay = PanelLayout(frame);
+  QVBoxLayout* lay = BuildFrame(320, 471, 1);
+  QWidget* frame = lay->parentWidget();
 
   // Top: the hidden sign-in boxes, the list button and the exit button.
   QFrame* top = CloudPanel(frame, true);
   top->setFixedHeight(39);
   lay->addWidget(top);
-  for (const char* text : {"ID", "PW"}) (new QLabel(QString::fromUtf8(text), top))->hide();
-  eWebserverUserID = new QLineEdit(top);
-  eWebserverUserID->setAccessibleName(QStringLiteral("ID"));
-  eWebserverUserID->hide();
-  eWebserverUserPW = new QLineEdit(top);
-  eWebserverUserPW->setEchoMode(QLineEdit::Password);
-  eWebserverUserPW->setAccessibleName(QStringLiteral("PW"));
-  eWebserverUserPW->hide();
+  MakeSignInBoxes(top);
   btnWebserverLogin = CloudButton(top, QStyle::SP_FileDialogDetailedView,
                                   QString::fromUtf8(SignInTable(cwkPDF).Caption));
   btnWebserverLogin->setGeometry(7, 5, 184, 30);
@@ -76,37 +45,25 @@ void TfrmDataOpenPDF::BuildControls() {
   // Middle: the cloud list with download and delete.
   QFrame* cloud = CloudPanel(frame, true);
   lay->addWidget(cloud, 1);
-  QVBoxLayout* cl = PanelLayout(cloud);
+  QVBoxLayout* cl = CloudPanelLayout(cloud, 1);
   StringGridCloud = MakeGrid(cloud, QStringLiteral("클라우드 PDF 파일 목록"));
   cl->addWidget(StringGridCloud, 1);
-  QHBoxLayout* cr = ButtonRow(cl, cloud);
-  btnDownload = CloudButton(cloud, QStyle::SP_ArrowDown, QStringLiteral(" 다운로드"));
-  btnDownload->setFixedHeight(30);
-  btnDownload->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  cr->addWidget(btnDownload);
-  btnFileDelete = CloudButton(cloud, QStyle::SP_TrashIcon, QStringLiteral(" 삭제"));
-  btnFileDelete->setFixedSize(120, 30);
-  cr->addWidget(btnFileDelete);
+  QHBoxLayout* cr = CloudButtonRow(cl, new QWidget(cloud));
+  btnDownload = CloudRowButton(cr, QStyle::SP_ArrowDown, QStringLiteral(" 다운로드"), 0);
+  btnFileDelete = CloudRowButton(cr, QStyle::SP_TrashIcon, QStringLiteral(" 삭제"), 120);
 
   // Bottom: the local list with open, upload and emptying the folder.
   QFrame* local = CloudPanel(frame, true);
   local->setFixedHeight(200);
   lay->addWidget(local);
-  QVBoxLayout* ll = PanelLayout(local);
+  QVBoxLayout* ll = CloudPanelLayout(local, 1);
   StringGridLocal = MakeGrid(local, QStringLiteral("로컬 Download 폴더 PDF 파일 목록"));
   ll->addWidget(StringGridLocal, 1);
-  QHBoxLayout* lr = ButtonRow(ll, local);
-  btnOpenPDF = CloudButton(local, QStyle::SP_DialogOpenButton, QStringLiteral(" PDF 열기"));
-  btnOpenPDF->setFixedSize(140, 30);
-  lr->addWidget(btnOpenPDF);
-  btnUpload = CloudButton(local, QStyle::SP_ArrowUp, QStringLiteral(" 업로드"));
-  btnUpload->setFixedHeight(30);
-  btnUpload->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  lr->addWidget(btnUpload);
-  btnRecyclePDF = CloudButton(local, QStyle::SP_TrashIcon, QString(),
-                              QStringLiteral("로컬 Download 폴더 PDF 파일 비우기"));
-  btnRecyclePDF->setFixedSize(40, 30);
-  lr->addWidget(btnRecyclePDF);
+  QHBoxLayout* lr = CloudButtonRow(ll, new QWidget(local));
+  btnOpenPDF = CloudRowButton(lr, QStyle::SP_DialogOpenButton, QStringLiteral(" PDF 열기"), 140);
+  btnUpload = CloudRowButton(lr, QStyle::SP_ArrowUp, QStringLiteral(" 업로드"), 0);
+  btnRecyclePDF = CloudRowButton(lr, QStyle::SP_TrashIcon, QString(), 40,
+                                 QStringLiteral("로컬 Download 폴더 PDF 파일 비우기"));
 
   // Upload and emptying are left out of the Tab order; keys reach them instead.
   btnUpload->setFocusPolicy(Qt::ClickFocus);
@@ -128,14 +85,13 @@ void TfrmDataOpenPDF::BuildControls() {
   setTabOrder(btnFileDelete, StringGridLocal);
   setTabOrder(StringGridLocal, btnOpenPDF);
 
-  connect(btnWebserverLogin, &QToolButton::clicked, this, [this] { btnWebserverLoginClick(); });
+  WireSignInAndCloudList();
   connect(btnWebExit, &QToolButton::clicked, this, [this] { btnWebExitClick(); });
   connect(btnDownload, &QToolButton::clicked, this, [this] { btnDownloadClick(); });
   connect(btnFileDelete, &QToolButton::clicked, this, [this] { btnFileDeleteClick(); });
   connect(btnOpenPDF, &QToolButton::clicked, this, [this] { btnOpenPDFClick(); });
   connect(btnUpload, &QToolButton::clicked, this, [this] { btnUploadClick(); });
   connect(btnRecyclePDF, &QToolButton::clicked, this, [this] { btnRecyclePDFClick(); });
-  WireGridClick(StringGridCloud, [this] { StringGridCloudClick(); });
   WireGridClick(StringGridLocal, [this] { StringGridLocalClick(); });
 }
 
@@ -192,28 +148,18 @@ void TfrmDataOpenPDF::UpdateLocalFileList() {
 }
 
 void TfrmDataOpenPDF::DispGridLocal() {
-  static const TStrsList none;
-  FillGrid(StringGridLocal, lstLocal ? *lstLocal : none);
+  FillGrid(StringGridLocal, lstLocal);
 }
 
 const TStrs* TfrmDataOpenPDF::SelectedLocalItem() const {
-  const int row = StringGridLocal->currentRow();
-  if (!lstLocal || row < 0 || row >= int(lstLocal->size())) return nullptr;
-  return (*lstLocal)[size_t(row)].get();
+  return SelectedItem(StringGridLocal, lstLocal);
 }
 
 void TfrmDataOpenPDF::StringGridLocalClick() {
-  switch (GridClickAction(true, FPopulator != nullptr, FirstCell(StringGridLocal))) {
-    case gcNotSignedIn:
-      ShowMessage("로그인 안했음");
-      return;
-    case gcNothing:
-      return;
-    case gcEnable:
-      btnUpload->setEnabled(true);
-      btnOpenPDF->setEnabled(true);
-      return;
-  }
+  HandleGridClick(StringGridLocal, true, [this] {
+    btnUpload->setEnabled(true);
+    btnOpenPDF->setEnabled(true);
+  });
 }
 
 void TfrmDataOpenPDF::SignInStarted() {
@@ -222,11 +168,9 @@ void TfrmDataOpenPDF::SignInStarted() {
 
 void TfrmDataOpenPDF::SignInFinish() {
   if (DirectoryExists(FLocalPath)) SetCurrentLocalDirectory(FLocalPath);
-  SaveSignInDetails();
-  StringGridCloud->setEnabled(true);
   StringGridLocal->setEnabled(true);
   btnRecyclePDF->setEnabled(true);
-  SetStatus("PDF 리스트 가져오기");
+  TCloudWindow::SignInFinish();
 }
 
 void TfrmDataOpenPDF::FormShowOwn() {
@@ -251,16 +195,10 @@ void TfrmDataOpenPDF::btnFileDeleteClick() {
 }
 
 void TfrmDataOpenPDF::btnDownloadClick() {
-  bool busy = false;  // as in the drawing-file window: a refusal undoes nothing
-  const auto done = qScopeGuard([this, &busy] {
-    if (busy) bLoading = false;
-    RefreshLocal();
-    if (busy) FOwner->MainButtonEnable(true);
-  });
+  // The local list is shown again however the action ends.
+  const auto refresh = qScopeGuard([this] { RefreshLocal(); });
   if (isLoading()) return;
-  FOwner->MainButtonEnable(false);
-  EnabledButton();
-  bLoading = busy = true;
+  const auto hold = HoldForTransfer();
   const TStrs* item = SelectedCloudItem();
   if (!item) return;
   const std::string name = item->s;
@@ -293,13 +231,7 @@ void TfrmDataOpenPDF::btnUploadClick() {
     ShowMessage("선택 안되었음, 다시 시도하세요");
     return;
   }
-  const auto done = qScopeGuard([this] {
-    bLoading = false;
-    FOwner->MainButtonEnable(true);
-  });
-  EnabledButton();
-  FOwner->MainButtonEnable(false);
-  bLoading = true;
+  const auto hold = HoldForTransfer();
   if (!FPopulator) {
     ShowMessage("로그인 안했음");
     return;

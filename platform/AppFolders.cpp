@@ -4,30 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
 
 namespace {
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
-std::string WithoutTrailingSlash(std::string p) {
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
-}
-
-// $NAME when it holds an absolute path, else `fallback` under the home folder.
-std::string XdgHome(const char* name, const std::string& home, const char* fallback) {
-  const std::string v = Env(name);
-  if (!v.empty() && v[0] == '/') return WithoutTrailingSlash(v);
-  if (home.empty()) return {};
-  return (home == "/" ? std::string() : home) + "/" + fallback;
-}
 
 // `home`/Vornex7/, or empty text for an unknown home.
 std::string ProgramFolderIn(const std::string& home) {
@@ -77,10 +58,10 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
 TXdgHomes XdgHomesFromEnvironment() {
   const std::string home = HomeFolder();
   TXdgHomes h;
-  h.config = XdgHome("XDG_CONFIG_HOME", home, ".config");
-  h.data = XdgHome("XDG_DATA_HOME", home, ".local/share");
-  h.cache = XdgHome("XDG_CACHE_HOME", home, ".cache");
-  h.state = XdgHome("XDG_STATE_HOME", home, ".local/state");
+  h.config = XdgBaseFolder("XDG_CONFIG_HOME", home, ".config");
+  h.data = XdgBaseFolder("XDG_DATA_HOME", home, ".local/share");
+  h.cache = XdgBaseFolder("XDG_CACHE_HOME", home, ".cache");
+  h.state = XdgBaseFolder("XDG_STATE_HOME", home, ".local/state");
   return h;
 }
 

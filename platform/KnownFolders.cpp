@@ -15,11 +15,6 @@ std::string Env(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
-std::string WithoutTrailingSlash(std::string p) {
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
-}
-
 // The value of XDG_DOCUMENTS_DIR in a user-dirs.dirs text, expanded; empty if
 // absent or not of the form "$HOME/..." or "/...".
 std::string DocumentsEntry(const std::string& text, const std::string& home) {
@@ -54,6 +49,18 @@ std::string DocumentsEntry(const std::string& text, const std::string& home) {
 
 }  // namespace
 
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string XdgBaseFolder(const char* name, const std::string& home, const char* fallback) {
+  const std::string v = Env(name);
+  if (!v.empty() && v[0] == '/') return WithoutTrailingSlash(v);
+  if (home.empty()) return {};
+  return (home == "/" ? std::string() : home) + "/" + fallback;
+}
+
 std::string HomeFolder() {
   std::string home = Env("HOME");
   if (!home.empty()) return WithoutTrailingSlash(home);
@@ -67,8 +74,7 @@ std::string HomeFolder() {
 
 std::string DocumentsFolder() {
   const std::string home = HomeFolder();
-  std::string config = Env("XDG_CONFIG_HOME");
-  if (config.empty() || config[0] != '/') config = home.empty() ? "" : home + "/.config";
+  const std::string config = XdgBaseFolder("XDG_CONFIG_HOME", home, ".config");
   std::string text;
   if (!config.empty() && ReadWholeFile(config + "/user-dirs.dirs", text)) {
     std::string dir = DocumentsEntry(text, home);

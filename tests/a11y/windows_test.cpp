@@ -22,6 +22,8 @@
 #include "browser/uFindFrm.h"
 #include "browser/uSimpleTextViewer.h"
 #include "tests/a11y/AtspiProbe.h"
+#include "tests/common/CloseMainForm.h"
+#include "tests/common/PageScript.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
@@ -65,16 +67,7 @@ class TestA11yWindows : public QObject {
   QWebEngineView* View() const {
     return form->Chromium1->BrowserView(form->Chromium1->BrowserId());
   }
-  QVariant Js(const QString& script) {
-    QVariant v;
-    bool done = false;
-    View()->page()->runJavaScript(script, [&](const QVariant& r) {
-      v = r;
-      done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) return QStringLiteral("(no answer)");
-    return v;
-  }
+  QVariant Js(const QString& script) { return RunPageScript(View()->page(), script); }
   QString Selection() { return Js("window.getSelection().toString()").toString(); }
 
   // Does `act` (one find step) and returns the engine's answer to it.
@@ -390,12 +383,7 @@ class TestA11yWindows : public QObject {
 
   void cleanupTestCase() {
     if (!form) return;
-    bool closed = false;
-    connect(form, &TMainForm::Closed, this, [&] { closed = true; });
-    form->close();
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
-    delete form;
-    form = nullptr;
+    QVERIFY(CloseMainForm(form));
     QVERIFY(!FindFrm && !SimpleTextViewerFrm);
   }
 };

@@ -3,14 +3,15 @@
 // started from another working folder with its start page on loopback. Shared by
 // the tests that run the real program.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QString>
 #include <QRegularExpression>
+#include <QString>
 #include <QStringList>
 #include <QTest>
-
 #include <memory>
 
 inline QString ReadAll(const QString& path) {
@@ -29,6 +30,21 @@ inline QList<int> ProcessesRunning(const QString& exe) {
   return out;
 }
 
+// The main window's caption; its title adds " - " and the page's title.
+const char kMainCaption[] = "KX5Browser (스캔 전용 웹브라우저)";
+
+inline bool IsMainTitle(const QString& title) {
+  return title.startsWith(QString::fromUtf8(kMainCaption));
+}
+
+// Kills `p` if it still runs, so that a failed check leaves no program behind.
+inline void KillIfRunning(const std::unique_ptr<QProcess>& p) {
+  if (p && p->state() != QProcess::NotRunning) {
+    p->kill();
+    p->waitForFinished(5000);
+  }
+}
+
 struct TProgramCopy {
   QString appDir, exe, cwd;
 
@@ -39,6 +55,11 @@ struct TProgramCopy {
     exe = appDir + "/Vornex7";
     return QDir().mkpath(appDir) && QDir().mkpath(cwd) && QFile::copy(program, exe);
   }
+
+  // The program's log and settings file, next to the executable.
+  QString Log() const { return ReadAll(appDir + "/debug.log"); }
+  QString Ini() const { return ReadAll(appDir + "/Default.ini"); }
+  QDateTime IniTime() const { return QFileInfo(appDir + "/Default.ini").lastModified(); }
 
   // Starts the copy with `startUrl` as its start page; `env` ("NAME=value") is
   // added to the environment.
@@ -61,7 +82,7 @@ struct TProgramCopy {
     QTRY_COMPARE_WITH_TIMEOUT(p.state(), QProcess::NotRunning, 20000);
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
-    const QString ini = ReadAll(appDir + "/Default.ini");
+    const QString ini = Ini();
     QVERIFY2(ini.contains("[CONFIG]") &&
                  ini.contains(QRegularExpression("r207ePerspectEyeHgt=\\s*(\\n|$)")),
              qPrintable(ini));

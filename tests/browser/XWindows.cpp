@@ -1,5 +1,11 @@
 #include "tests/browser/XWindows.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QTest>
+
+// After Qt: Xlib's macros clash with Qt's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -70,6 +76,17 @@ std::vector<TXWindow> XWindowsOfProcess(long pid) {
   return out;
 }
 
+unsigned long XWaitForWindow(QProcess& p, const QString& prefix, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < timeoutMs && p.state() != QProcess::NotRunning) {
+    for (const TXWindow& w : XWindowsOfProcess(p.processId()))
+      if (w.viewable && QString::fromStdString(w.title).startsWith(prefix)) return w.id;
+    QTest::qWait(20);
+  }
+  return 0;
+}
+
 bool XSendClose(unsigned long id) {
   Display* d = Dpy();
   if (!d) return false;
@@ -83,4 +100,29 @@ bool XSendClose(unsigned long id) {
   const bool ok = XSendEvent(d, id, False, NoEventMask, &ev) != 0;
   XFlush(d);
   return ok;
+}
+
+unsigned long XFocusTopLevel() {
+  Display* d = Dpy();
+  if (!d) return 0;
+  Window w = 0;
+  int revert = 0;
+  XGetInputFocus(d, &w, &revert);
+  const Window rootWindow = DefaultRootWindow(d);
+  while (w != 0 && w != PointerRoot && w != rootWindow) {
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+    if (children) XFree(children);
+    if (parent == rootWindow) return w;
+    w = parent;
+  }
+  return 0;
+}
+
+void XFocusNothing() {
+  Display* d = Dpy();
+  if (!d) return;
+  XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(d, False);
 }

@@ -39,6 +39,7 @@
 #include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
 #include "tests/a11y/AtspiProbe.h"
+#include "tests/common/PageScript.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
@@ -171,16 +172,7 @@ class TestCaptureWindow : public QObject {
   bool WaitIdle() {
     return QTest::qWaitFor([&] { return !form->Chromium1->IsLoading(); }, 20000);
   }
-  QVariant Js(const QString& script) {
-    QVariant v = QStringLiteral("(no answer)");
-    bool done = false;
-    View()->page()->runJavaScript(script, [&](const QVariant& r) {
-      v = r;
-      done = true;
-    });
-    (void)QTest::qWaitFor([&] { return done; }, 10000);
-    return v;
-  }
+  QVariant Js(const QString& script) { return RunPageScript(View()->page(), script); }
   QString Comment() { return Js("document.getElementById('msgComment').textContent").toString(); }
   QString ViewerUrl() const {
     return "https://" + qEnvironmentVariable("VORNEX7_SCAN_HOST") +

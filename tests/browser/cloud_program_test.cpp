@@ -24,70 +24,16 @@
 
 using namespace wm;
 
-namespace {
-
-const char kCaption[] = "KX5Browser (스캔 전용 웹브라우저)";
-const char kDemoId[] = "demo";
-const char kDemoPw[] = "drawing7";
-
-}  // namespace
-
-class TestCloudProgram : public QObject {
+class TestCloudProgram : public QObject, TManagedProgram {
   Q_OBJECT
-
- private:
-  TTestServer server;
-  QTemporaryDir tmp;
-  TProgramCopy program;
-  QProcess xserver, manager;
-  TScreen x;
-
-  QString Shot(const QString& name) {
-    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return {};
-    const QString path = QDir(dir).filePath(name);
-    Run("import", {"-window", "root", path});
-    return path;
-  }
-
-  QString IniText() { return ReadAll(program.appDir + "/Default.ini"); }
 
  private slots:
   void initTestCase() {
-    QVERIFY(tmp.isValid());
     QVERIFY2(!qEnvironmentVariable("VORNEX7_SCAN_HOST").isEmpty(), "needs the local cloud");
-    const QString fdFile = tmp.filePath("display");
-    xserver.start("sh", {"-c",
-                         "exec Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX "
-                         "-nolisten tcp 3>\"$0\" 2>/dev/null",
-                         fdFile});
-    QVERIFY(xserver.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(ReadAll(fdFile).endsWith('\n'), 10000);
-    const QString display = ":" + ReadAll(fdFile).trimmed();
-    qputenv("DISPLAY", display.toLocal8Bit());
-    QVERIFY(x.Open(display));
-    QProcessEnvironment me = QProcessEnvironment::systemEnvironment();
-    me.insert("XDG_CONFIG_HOME", tmp.filePath("config"));
-    manager.setProcessEnvironment(me);
-    manager.setStandardOutputFile(QProcess::nullDevice());
-    manager.setStandardErrorFile(QProcess::nullDevice());
-    manager.start("openbox", {"--sm-disable"});
-    QVERIFY2(manager.waitForStarted(), "openbox is missing: run scripts/setup.sh");
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !x.Prop(DefaultRootWindow(x.d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty(), 10000);
-
-    server.Pages["/start"] = "<html><head><title>Start</title></head><body>start</body></html>";
-    QVERIFY(server.isListening());
-    QVERIFY(program.Prepare(tmp.path(), QStringLiteral(VX_PROGRAM)));
+    StartManagedProgram("<html><head><title>Start</title></head><body>start</body></html>");
   }
 
-  void cleanupTestCase() {
-    x.Close();
-    manager.terminate();
-    manager.waitForFinished(5000);
-    xserver.terminate();
-    xserver.waitForFinished(5000);
-  }
+  void cleanupTestCase() { StopManagedProgram(); }
 
   void openAndDownloadADemoDrawing() {
     // The drawings of the demo account, as the store holds them.
@@ -104,23 +50,14 @@ class TestCloudProgram : public QObject {
              "the local cloud has no demo account");
 
     std::unique_ptr<QProcess> p = program.Start(server.Url("/start"));
-    const auto stop = qScopeGuard([&p] {
-      if (p && p->state() != QProcess::NotRunning) {
-        p->kill();
-        p->waitForFinished(5000);
-      }
-    });
+    const auto stop = qScopeGuard([&p] { KillIfRunning(p); });
     const qint64 pid = p->processId();
-    auto mainTitle = [](const QString& t) { return t.startsWith(QString::fromUtf8(kCaption)); };
-    Window win = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((win = x.ClientOf(pid, mainTitle)) != 0, 40000);
-    QTRY_VERIFY_WITH_TIMEOUT(x.Title(win).contains(" - Start"), 40000);
-    QTRY_VERIFY_WITH_TIMEOUT(x.Maximised(win) && x.ClientRect(win).width() > 1500, 10000);
+    const Window win = x.WaitForStartedMainWindow(pid);
+    QVERIFY2(win, "no maximised main window with the start page");
     const QRect client = x.ClientRect(win);
     const QRect work = x.WorkArea();
 
-    // The top bar: 2 pixels of frame, the switch at (11, 7) in its 114-wide panel.
-    QVERIFY(Click({client.left() + 2 + 11 + 17, client.top() + 2 + 7 + 11}));
+    QVERIFY(Click(ScanSwitch(client)));
     QTRY_VERIFY_WITH_TIMEOUT(!x.Title(win).contains(" - Start"), 20000);
 
     // The drawing-file button keeps 339 pixels to the scan tool bar's right
@@ -129,8 +66,8 @@ class TestCloudProgram : public QObject {
     const int buttonRight = barRight - 339;
     QVERIFY(Click({buttonRight - 60, client.top() + 2 + 2 + 16}));
     auto kx5Title = [](const QString& t) { return t == "KX5"; };
-    Window kx5 = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((kx5 = x.ClientOf(pid, kx5Title)) != 0, 10000);
+    Window kx5 = x.WaitForClient(pid, kx5Title, 10000);
+    QVERIFY(kx5);
     // Beside its button, at the top of the work area.
     const QRect w = x.ClientRect(kx5);
     QCOMPARE(w.size(), QSize(290, 340));
@@ -139,13 +76,9 @@ class TestCloudProgram : public QObject {
                     work.top()));
 
     // Sign in: the ID box, Tab, the password, Enter.
-    QVERIFY(Click({w.left() + 3 + 35 + 46, w.top() + 3 + 4 + 10}));
-    QVERIFY(Type(kDemoId));
-    QVERIFY(Keys({"Tab"}));
-    QVERIFY(Type(kDemoPw));
-    QVERIFY(Keys({"Return"}));
+    QVERIFY(TypeDemoSignIn({w.left() + 3 + 35 + 46, w.top() + 3 + 4 + 10}));
     const QString savedId = "eWebserverUserID=" + QString::fromStdString(*Base64_Encode(kDemoId));
-    QTRY_VERIFY_WITH_TIMEOUT(IniText().contains(savedId), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.Ini().contains(savedId), 20000);
 
     // The list, sorted by character code: the first row is 1층 평면도.KX5.
     // Rows of 18 pixels under the 20-pixel header, below the top panel and the
@@ -170,11 +103,11 @@ class TestCloudProgram : public QObject {
     // top of the work area (placed before the manager framed it, the title bar
     // would be above the screen).
     QVERIFY(Click({barRight - 81 - 60, client.top() + 2 + 2 + 16}));
-    Window memo = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (memo = x.ClientOf(pid, [](const QString& t) { return t == "메모"; })) != 0, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(x.Prop(memo, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4, 10000);
-    const int titleBar = int(x.Prop(memo, "_NET_FRAME_EXTENTS", XA_CARDINAL)[2]);
+    const Window memo = x.WaitForClient(
+        pid, [](const QString& t) { return t == "메모"; }, 10000);
+    QVERIFY(memo);
+    QTRY_VERIFY_WITH_TIMEOUT(x.FrameExtents(memo).size() == 4, 10000);
+    const int titleBar = int(x.FrameExtents(memo)[2]);
     QVERIFY(titleBar > 0);
     QTRY_COMPARE_WITH_TIMEOUT(x.ClientRect(memo).top() - titleBar, work.top(), 10000);
 
@@ -183,13 +116,12 @@ class TestCloudProgram : public QObject {
     QFile::remove(program.appDir + "/Download/" + QString::fromStdString(downloaded));
     QVERIFY(Click({buttonRight - 60, client.top() + 2 + 2 + 16}));
     // Shown again (the manager may give it a new frame), at the same place.
-    QTRY_VERIFY_WITH_TIMEOUT((kx5 = x.ClientOf(pid, kx5Title)) != 0, 10000);
+    QVERIFY((kx5 = x.WaitForClient(pid, kx5Title, 10000)) != 0);
     QCOMPARE(x.ClientRect(kx5), w);
-    const QDateTime before = QFileInfo(program.appDir + "/Default.ini").lastModified();
+    const QDateTime before = program.IniTime();
     QTest::qWait(1100);  // a later modification time for the sign-in's save
     QVERIFY(Click({w.left() + 3 + 135 + 32, w.top() + 3 + 4 + 22}));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(program.appDir + "/Default.ini").lastModified() > before,
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.IniTime() > before, 20000);
     QTest::qWait(300);
     QVERIFY(Click(row(3)));  // 1층, 2층, detail.kx5, site plan A.KX5
     QVERIFY(Click({w.left() + 3 + 141 + 70, w.top() + 340 - 3 - 15}));
@@ -203,7 +135,7 @@ class TestCloudProgram : public QObject {
     Shot("cloud_program_downloaded.png");
 
     // The exit button closes the program cleanly.
-    QVERIFY(Click({client.right() - 2 - 4 - 17, client.top() + 2 + 2 + 16}));
+    QVERIFY(Click(ExitButton(client)));
     program.ExpectCleanEnd(*p);
   }
 };

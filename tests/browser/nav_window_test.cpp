@@ -22,6 +22,8 @@
 #include "browser/ToggleSwitch.h"
 #include "cloudwin/DataOpenKX5.h"
 #include "cloudwin/DataOpenPDF.h"
+#include "tests/common/CloseMainForm.h"
+#include "tests/common/PageScript.h"
 #include "tests/engine/TestServer.h"
 
 namespace {
@@ -76,26 +78,8 @@ class TestNavWindow : public QObject {
   bool WaitIdle() {
     return QTest::qWaitFor([&] { return !form->Chromium1->IsLoading(); }, 20000);
   }
-  QString PageText() {
-    QString text;
-    bool done = false;
-    View()->page()->toPlainText([&](const QString& t) {
-      text = t;
-      done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) return "(no answer)";
-    return text;
-  }
-  QVariant Js(const QString& script) {
-    QVariant v;
-    bool done = false;
-    View()->page()->runJavaScript(script, [&](const QVariant& r) {
-      v = r;
-      done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) return QStringLiteral("(no answer)");
-    return v;
-  }
+  QString PageText() { return ::PageText(View()->page()); }
+  QVariant Js(const QString& script) { return RunPageScript(View()->page(), script); }
   void Screenshot(const QString& name) {
     QTest::qWait(500);
     const QRect g = form->frameGeometry();
@@ -479,13 +463,7 @@ class TestNavWindow : public QObject {
   }
 
   void cleanupTestCase() {
-    if (!form) return;
-    bool closed = false;
-    connect(form, &TMainForm::Closed, this, [&] { closed = true; });
-    form->close();
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
-    delete form;
-    form = nullptr;
+    if (form) QVERIFY(CloseMainForm(form));
   }
 };
 

@@ -22,47 +22,9 @@
 #include "tests/browser/XWindows.h"
 #include "tests/engine/TestServer.h"
 
-// After Qt: Xlib's macros clash with Qt's names.
-#include <X11/Xlib.h>
-
 namespace {
 
 const char kCaption[] = "KX5Browser";
-
-int IgnoreErrors(Display*, XErrorEvent*) {
-  return 0;
-}
-
-Display* Dpy() {
-  static Display* d = [] {
-    XSetErrorHandler(IgnoreErrors);
-    return XOpenDisplay(nullptr);
-  }();
-  return d;
-}
-
-// The top-level window that holds the keyboard focus (0 for none or the root).
-unsigned long FocusTopLevel() {
-  Display* d = Dpy();
-  Window w = 0;
-  int revert = 0;
-  XGetInputFocus(d, &w, &revert);
-  const Window rootWindow = DefaultRootWindow(d);
-  while (w != 0 && w != PointerRoot && w != rootWindow) {
-    Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
-    if (children) XFree(children);
-    if (parent == rootWindow) return w;
-    w = parent;
-  }
-  return 0;
-}
-
-void FocusNothing() {
-  XSetInputFocus(Dpy(), PointerRoot, RevertToPointerRoot, CurrentTime);
-  XSync(Dpy(), False);
-}
 
 mode_t ModeOf(const QString& path) {
   struct stat st {};
@@ -170,21 +132,9 @@ class TestProgramInstall : public QObject {
   QString readOnlyExe;  // a copy in a folder nobody may write
   bool root = geteuid() == 0;
 
-  // The first viewable window of `p` whose title starts with the caption.
-  unsigned long WaitWindow(QProcess& p, int timeoutMs = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs && p.state() != QProcess::NotRunning) {
-      for (const TXWindow& w : XWindowsOfProcess(p.processId()))
-        if (w.viewable && QString::fromStdString(w.title).startsWith(kCaption)) return w.id;
-      QTest::qWait(20);
-    }
-    return 0;
-  }
-
   // The window of `p` once its browser runs the start page (seen in `log`).
   unsigned long WaitReady(QProcess& p, const QString& log) {
-    const unsigned long win = WaitWindow(p);
+    const unsigned long win = XWaitForWindow(p, kCaption, 30000);
     if (!win) return 0;
     QElapsedTimer t;
     t.start();
@@ -317,8 +267,8 @@ class TestProgramInstall : public QObject {
     const QStringList cacheBefore =
         QDir(cache).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     QVERIFY(cacheBefore.contains("storage"));
-    FocusNothing();
-    QVERIFY(FocusTopLevel() != win);
+    XFocusNothing();
+    QVERIFY(XFocusTopLevel() != win);
 
     auto second = u.Start(exe, server.Url("/start"));
     stop.procs.push_back(second.get());
@@ -328,7 +278,7 @@ class TestProgramInstall : public QObject {
     for (const QString& f : cacheBefore)
       QVERIFY2(QFileInfo::exists(cache + "/" + f), qPrintable(f));
     QTRY_VERIFY_WITH_TIMEOUT(ReadAll(log).contains("second start: window brought forward"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(FocusTopLevel(), win, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(XFocusTopLevel(), win, 10000);
     // The second start made no window and set up no folders of its own.
     QCOMPARE(ReadAll(log).count("folders ("), 1);
     if (portable) QVERIFY(!QFileInfo::exists(u.home + "/.cache/Vornex7"));
@@ -380,7 +330,7 @@ class TestProgramInstall : public QObject {
     TStopAll stop;
     auto p = copy.Start(server.Url("/closes-itself"));
     stop.procs.push_back(p.get());
-    QVERIFY(WaitWindow(*p));
+    QVERIFY(XWaitForWindow(*p, kCaption, 30000));
     copy.ExpectCleanEnd(*p);
     QVERIFY(ReadAll(copy.appDir + "/debug.log").contains("start page ran"));
   }

@@ -55,18 +55,6 @@ class TestProgram : public QObject {
     return program.Start(server.Url("/start"), env);
   }
 
-  // The first viewable window of `p` whose title starts with `prefix`.
-  unsigned long WaitWindow(QProcess& p, const QString& prefix, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs && p.state() != QProcess::NotRunning) {
-      for (const TXWindow& w : XWindowsOfProcess(p.processId()))
-        if (w.viewable && QString::fromStdString(w.title).startsWith(prefix)) return w.id;
-      QTest::qWait(20);
-    }
-    return 0;
-  }
-
   bool Viewable(QProcess& p, unsigned long id) {
     for (const TXWindow& w : XWindowsOfProcess(p.processId()))
       if (w.id == id) return w.viewable;
@@ -90,9 +78,10 @@ class TestProgram : public QObject {
     stale.close();
 
     auto p = Start();
-    const unsigned long win = WaitWindow(*p, "KX5Browser");
+    const unsigned long win = XWaitForWindow(*p, "KX5Browser");
     QVERIFY(win);
-    QTRY_VERIFY_WITH_TIMEOUT(ReadAll(program.appDir + "/debug.log").contains("start page ran"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadAll(program.appDir + "/debug.log").contains("start page ran"),
+                             30000);
 
     // Folders next to the executable, never in the working folder.
     QVERIFY(QFileInfo(program.appDir + "/Download").isDir());
@@ -129,7 +118,7 @@ class TestProgram : public QObject {
 
   void closeRightAfterStart() {
     auto p = Start();
-    const unsigned long win = WaitWindow(*p, "KX5Browser");
+    const unsigned long win = XWaitForWindow(*p, "KX5Browser");
     QVERIFY(win);
     QVERIFY(XSendClose(win));
     QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
@@ -142,11 +131,12 @@ class TestProgram : public QObject {
     QDir(program.appDir + "/Download").removeRecursively();
     QTemporaryDir empty;
     auto p = Start({"QTWEBENGINE_RESOURCES_PATH=" + empty.path()});
-    const unsigned long box = WaitWindow(*p, "Vornex7");
+    const unsigned long box = XWaitForWindow(*p, "Vornex7");
     QVERIFY(box);
     for (const TXWindow& w : XWindowsOfProcess(p->processId()))
       QVERIFY(!QString::fromStdString(w.title).startsWith("KX5Browser"));
-    QVERIFY(ReadAll(program.appDir + "/debug.log").contains(empty.path() + "/qtwebengine_resources.pak"));
+    QVERIFY(ReadAll(program.appDir + "/debug.log")
+                .contains(empty.path() + "/qtwebengine_resources.pak"));
     QVERIFY(XSendClose(box));
     QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 20000);
     QVERIFY(p->exitCode() != 0);

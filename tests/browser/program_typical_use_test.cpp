@@ -25,48 +25,14 @@
 
 using namespace wm;
 
-namespace {
-
-const char kCaption[] = "KX5Browser (스캔 전용 웹브라우저)";
-const char kDemoId[] = "demo";
-const char kDemoPw[] = "drawing7";
-
-}  // namespace
-
-class TestTypicalUse : public QObject {
+class TestTypicalUse : public QObject, TManagedProgram {
   Q_OBJECT
-
- private:
-  TTestServer server;
-  QTemporaryDir tmp;
-  TProgramCopy program;
-  QProcess xserver, manager;
-  TScreen x;
-
-  void Shot(const QString& name) {
-    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) Run("import", {"-window", "root", QDir(dir).filePath(name)});
-  }
-  QString Log() const { return ReadAll(program.appDir + "/debug.log"); }
-  QDateTime IniTime() const { return QFileInfo(program.appDir + "/Default.ini").lastModified(); }
-
-  // A window of the program that `match` accepts, once it shows.
-  template <class F>
-  Window WaitForWindow(qint64 pid, F match) {
-    Window w = 0;
-    QTest::qWaitFor([&] { return (w = x.ClientOf(pid, match)) != 0; }, 20000);
-    return w;
-  }
 
  private slots:
   void initTestCase() {
-    QVERIFY(tmp.isValid());
     QVERIFY2(!qEnvironmentVariable("VORNEX7_SCAN_HOST").isEmpty(), "needs the local cloud");
-    QVERIFY2(StartWindowManager(xserver, manager, x, tmp.path()),
-             "no X server or openbox: run scripts/setup.sh");
-    server.Pages["/start"] = "<html><head><title>Start</title></head><body>start</body></html>";
-    QVERIFY(server.isListening());
-    QVERIFY(program.Prepare(tmp.path(), QStringLiteral(VX_PROGRAM)));
+    StartManagedProgram("<html><head><title>Start</title></head><body>start</body></html>");
+    if (QTest::currentTestFailed()) return;
 
     // The desktop's opener: a stand-in that records the file it was given.
     QDir(tmp.path()).mkpath("bin");
@@ -79,7 +45,7 @@ class TestTypicalUse : public QObject {
     opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
 
-  void cleanupTestCase() { StopWindowManager(xserver, manager, x); }
+  void cleanupTestCase() { StopManagedProgram(); }
 
   void captureShareMemoAndComment() {
     TAmazonConnectionInfo conn;
@@ -95,18 +61,12 @@ class TestTypicalUse : public QObject {
         server.Url("/start"), {"PATH=" + tmp.filePath("bin") + ":" + qEnvironmentVariable("PATH")});
     std::string uploaded;  // the capture's key, taken out of the store again at the end
     const auto stop = qScopeGuard([&] {
-      if (p && p->state() != QProcess::NotRunning) {
-        p->kill();
-        p->waitForFinished(5000);
-      }
+      KillIfRunning(p);
       if (!uploaded.empty()) store.DeleteObject(LBucket, uploaded, resp);
     });
     const qint64 pid = p->processId();
-    auto mainTitle = [](const QString& t) { return t.startsWith(QString::fromUtf8(kCaption)); };
-    Window win = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((win = x.ClientOf(pid, mainTitle)) != 0, 40000);
-    QTRY_VERIFY_WITH_TIMEOUT(x.Title(win).contains(" - Start"), 40000);
-    QTRY_VERIFY_WITH_TIMEOUT(x.Maximised(win) && x.ClientRect(win).width() > 1500, 10000);
+    const Window win = x.WaitForStartedMainWindow(pid);
+    QVERIFY2(win, "no maximised main window with the start page");
     const QRect client = x.ClientRect(win);
     // The tool bar: 2 pixels of frame, the 114-wide panel of the switch, then the
     // scan buttons; the cloud buttons keep their distance to the bar's right
@@ -123,19 +83,15 @@ class TestTypicalUse : public QObject {
                      client.height() - 41 - 20 - 120);
 
     // Scan mode, the drawing-file window, sign-in, the first drawing opened.
-    QVERIFY(Click({client.left() + 2 + 11 + 17, client.top() + 2 + 7 + 11}));
+    QVERIFY(Click(ScanSwitch(client)));
     QTRY_VERIFY_WITH_TIMEOUT(!x.Title(win).contains(" - Start"), 20000);
     QVERIFY(Click(kx5Button));
-    const Window kx5 = WaitForWindow(pid, [](const QString& t) { return t == "KX5"; });
+    const Window kx5 = x.WaitForClient(pid, [](const QString& t) { return t == "KX5"; });
     QVERIFY(kx5);
     const QRect k = x.ClientRect(kx5);
-    QVERIFY(Click({k.left() + 3 + 35 + 46, k.top() + 3 + 4 + 10}));
-    QVERIFY(Type(kDemoId));
-    QVERIFY(Keys({"Tab"}));
-    QVERIFY(Type(kDemoPw));
-    QVERIFY(Keys({"Return"}));
+    QVERIFY(TypeDemoSignIn({k.left() + 3 + 35 + 46, k.top() + 3 + 4 + 10}));
     const QString savedId = "eWebserverUserID=" + QString::fromStdString(*Base64_Encode(kDemoId));
-    QTRY_VERIFY_WITH_TIMEOUT(ReadAll(program.appDir + "/Default.ini").contains(savedId), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.Ini().contains(savedId), 20000);
     QTest::qWait(500);
     QVERIFY(Click({k.left() + 3 + 100, k.top() + 3 + 52 + 22 + 1 + 20 + 9}));
     QVERIFY(Keys({"Tab", "space"}));
@@ -148,10 +104,10 @@ class TestTypicalUse : public QObject {
     // desktop's opener.
     QVERIFY(Click(captureButton));
     auto question = [](const QString& t) {
-      return !t.startsWith(QString::fromUtf8(kCaption)) && t != "KX5" && t != "PDF" &&
-             t != QStringLiteral("메모") && t != "Reading...";
+      return !IsMainTitle(t) && t != "KX5" && t != "PDF" && t != QStringLiteral("메모") &&
+             t != "Reading...";
     };
-    const Window box = WaitForWindow(pid, question);
+    const Window box = x.WaitForClient(pid, question);
     QVERIFY2(box, "no question after the capture");
     QTest::qWait(500);  // drawn, to look at
     Shot("typical_capture_question.png");
@@ -171,29 +127,29 @@ class TestTypicalUse : public QObject {
 
     // The PDF window: its list button signs in with the saved details.
     QVERIFY(Click(pdfButton));
-    const Window pdfWindow = WaitForWindow(pid, [](const QString& t) { return t == "PDF"; });
+    const Window pdfWindow = x.WaitForClient(pid, [](const QString& t) { return t == "PDF"; });
     QVERIFY(pdfWindow);
     const QRect w = x.ClientRect(pdfWindow);
     QCOMPARE(w.size(), QSize(320, 471));
-    const QDateTime before = IniTime();
+    const QDateTime before = program.IniTime();
     QTest::qWait(1100);  // a later modification time for the sign-in's save
     QVERIFY(Click({w.left() + 2 + 7 + 92, w.top() + 2 + 5 + 15}));
-    QTRY_VERIFY_WITH_TIMEOUT(IniTime() > before, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.IniTime() > before, 20000);
     QTest::qWait(500);
     // The capture is the one file of the local list: its row, then upload (Ctrl+U).
-    QVERIFY(!Log().contains("delayed refresh"));
+    QVERIFY(!program.Log().contains("delayed refresh"));
     QVERIFY(Click({w.left() + 2 + 100, w.top() + 471 - 2 - 200 + 3 + 20 + 9}));
     QTest::qWait(300);
     Shot("typical_pdf_window.png");
     QVERIFY(Keys({"ctrl+u"}));
     uploaded = key;
     // The job ends; the lists are refreshed once, a second later.
-    QTRY_VERIFY_WITH_TIMEOUT(Log().contains("delayed refresh: PDF window"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.Log().contains("delayed refresh: PDF window"), 30000);
     std::string stored;
     QVERIFY(store.GetObject(LBucket, key, stored, resp));
     QVERIFY(QByteArray::fromStdString(stored) == bytes);
     QTest::qWait(3000);
-    QCOMPARE(Log().count("delayed refresh"), 1);
+    QCOMPARE(program.Log().count("delayed refresh"), 1);
     Shot("typical_uploaded.png");
 
     // The PDF window's exit button: it covers the memo button.
@@ -205,13 +161,13 @@ class TestTypicalUse : public QObject {
     QVERIFY(x.Share(page, 0xFFFDF3) < 0.01);
     QVERIFY(Click(memoButton));
     const Window memoWindow =
-        WaitForWindow(pid, [](const QString& t) { return t == QStringLiteral("메모"); });
+        x.WaitForClient(pid, [](const QString& t) { return t == QStringLiteral("메모"); });
     QVERIFY(memoWindow);
     const QRect m = x.ClientRect(memoWindow);
-    const QDateTime beforeMemo = IniTime();
+    const QDateTime beforeMemo = program.IniTime();
     QTest::qWait(1100);
     QVERIFY(Click({m.left() + 4 + 8 + 76, m.top() + 4 + 4 + 15}));
-    QTRY_VERIFY_WITH_TIMEOUT(IniTime() > beforeMemo, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.IniTime() > beforeMemo, 20000);
     QTest::qWait(500);
     QVERIFY(Click({m.left() + 4 + 100, m.top() + 4 + 38 + 1 + 20 + 9}));  // site notes.MMO
     QVERIFY(Keys({"Tab", "space"}));
@@ -220,8 +176,8 @@ class TestTypicalUse : public QObject {
     // A comment written into the drawing: the dialog, a remark, Enter. The
     // comment line shows in the viewer's dark red.
     QVERIFY(Click(commentButton));
-    const Window dialog =
-        WaitForWindow(pid, [](const QString& t) { return t.startsWith(QStringLiteral("도면에")); });
+    const Window dialog = x.WaitForClient(
+        pid, [](const QString& t) { return t.startsWith(QStringLiteral("도면에")); });
     QVERIFY2(dialog, "no comment dialog");
     QVERIFY(Type("Check A-1 \"dims\" <b>now</b>"));
     Shot("typical_comment.png");
@@ -235,7 +191,7 @@ class TestTypicalUse : public QObject {
     QVERIFY(Click({m.left() + 4 + 167 + 48, m.top() + 4 + 4 + 15}));
     QTRY_VERIFY_WITH_TIMEOUT(!x.Viewable(memoWindow), 10000);
     // The exit button closes the program cleanly.
-    QVERIFY(Click({client.right() - 2 - 4 - 17, client.top() + 2 + 2 + 16}));
+    QVERIFY(Click(ExitButton(client)));
     program.ExpectCleanEnd(*p);
   }
 };

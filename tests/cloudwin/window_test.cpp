@@ -37,6 +37,8 @@
 #include "cloudwin/DataOpenPDF.h"
 #include "platform/Ini.h"
 #include "platform/UserNotice.h"
+#include "tests/common/CloseMainForm.h"
+#include "tests/common/PageScript.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
@@ -253,16 +255,7 @@ class TestCloudWindows : public QObject {
   QWebEngineView* View() const {
     return form->Chromium1->BrowserView(form->Chromium1->BrowserId());
   }
-  QVariant Js(const QString& script) {
-    QVariant v;
-    bool done = false;
-    View()->page()->runJavaScript(script, [&](const QVariant& r) {
-      v = r;
-      done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) return QStringLiteral("(no answer)");
-    return v;
-  }
+  QVariant Js(const QString& script) { return RunPageScript(View()->page(), script); }
   bool WaitLoaded() {
     return QTest::qWaitFor(
         [&] {
@@ -322,14 +315,7 @@ class TestCloudWindows : public QObject {
 
   void cleanupTestCase() {
     for (const auto& f : folders) store.DeleteFolder(f);
-    if (form) {
-      bool closed = false;
-      connect(form, &TMainForm::Closed, this, [&] { closed = true; });
-      form->close();
-      QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
-      delete form;
-      form = nullptr;
-    }
+    if (form) QVERIFY(CloseMainForm(form));
     SetUserNotice(nullptr);
   }
 

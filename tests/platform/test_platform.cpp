@@ -1,4 +1,3 @@
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include "platform/Ini.h"
 #include "platform/KnownFolders.h"
 #include "platform/TickCount.h"
+#include "tests/platform/OtherUser.h"
 #include "tests/platform/SingleByteLocale.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/platform/WriterProcess.h"
@@ -31,24 +31,6 @@ std::string ReadText(const std::string& path) {
   std::string s;
   ReadWholeFile(path, s);
   return s;
-}
-
-// Root reads and leases any file, so checks of what another user may do run in
-// a child that has dropped to user nobody. Returns the child's exit code: the
-// value of `body`, 64 when the user could not be changed, -1 when the child
-// could not run or did not exit.
-int RunAsNobody(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-        setresuid(65534, 65534, 65534) != 0)
-      _exit(64);
-    _exit(body());
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 // --- INI file ---
@@ -180,7 +162,7 @@ TEST(Ini, AnUnreadableFileIsLeftAlone) {
   ASSERT_EQ(chmod(tmp.Path().c_str(), 0777), 0);
   ASSERT_EQ(chmod(ini.c_str(), 0222), 0);
 
-  const int code = RunAsNobody([&] {
+  const int code = RunAsUser([&] {
     if (access(ini.c_str(), R_OK) == 0) return 66;
     return IniWriteString(ini, "CONFIG", "r207ePerspectEyeHgt", "") ? 1 : 0;
   });
@@ -294,7 +276,7 @@ TEST(ExclusiveOpen, WithoutLeaseRightsFindsWritersOfOurOwnInProc) {
   ASSERT_EQ(chmod(tmp.Path().c_str(), 0755), 0);
   ASSERT_EQ(chmod(file.c_str(), 0666), 0);
 
-  const int code = RunAsNobody([&] {
+  const int code = RunAsUser([&] {
     // Changing user made this process undumpable, which hides its /proc/PID/fd
     // even from itself; a freshly started program of that user is dumpable.
     prctl(PR_SET_DUMPABLE, 1);
