@@ -107,7 +107,7 @@ void TMainForm::WireTools() {
             [this](const TWindowMessage& m) { PreferencesAvailableMsg(m.LParam); });
 
   SaveDialog1 = [this](const QString& dir, const QString& ext, const QString& filter) {
-    QFileDialog dlg(this, QString(), dir, filter);
+    QFileDialog dlg(this, QStringLiteral("다른 이름으로 저장"), dir, filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(ext);
     dlg.setOption(QFileDialog::DontUseNativeDialog);

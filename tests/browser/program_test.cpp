@@ -90,11 +90,12 @@ class TestProgram : public QObject {
     QVERIFY(QDir(program.cwd).isEmpty());
 
     // The log holds the engine's lines (the page's console) and the program's;
-    // the first show could not create the browser yet and retried.
+    // the engine was ready when the window first showed, so its browser came
+    // without the creation retry.
     const QString log = ReadAll(program.appDir + "/debug.log");
     QVERIFY(log.contains(":INFO:CONSOLE("));
-    QVERIFY(log.contains("Vornex7] main browser created after"));
-    QVERIFY(!log.contains("created after 0 retries"));
+    QVERIFY(log.contains("Vornex7] top bar enabled"));
+    QVERIFY(!log.contains("main browser created after"));
     // Emptying the cache folder did not pull files from under the engine.
     QVERIFY(!log.contains("Could not initialize"));
 

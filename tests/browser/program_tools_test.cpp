@@ -57,7 +57,7 @@ class TestProgramTools : public QObject {
   }
   // Types `file` into the open save dialog and confirms; then answers the box.
   bool SaveAs(qint64 pid, const QString& file) {
-    if (!WaitForWindow(pid, [](const QString& t) { return !t.isEmpty() && !t.startsWith("KX5"); }))
+    if (!WaitForWindow(pid, [](const QString& t) { return t == "다른 이름으로 저장"; }))
       return false;
     QTest::qWait(500);
     return Keys({"ctrl+a"}) && Type(file) && Keys({"Return"});
@@ -117,9 +117,9 @@ class TestProgramTools : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(x.Share(rightQuarter, kPageRgb) > 0.9, 20000);
 
     // The engine settings into a file the user names ("Save preferences as...",
-    // the 7th entry from the menu's end).
+    // the 6th entry from the menu's end).
     const QString prefs = tmp.filePath("home/prefs.txt");
-    QVERIFY(ChooseFromEnd(inPage, 7));
+    QVERIFY(ChooseFromEnd(inPage, 6));
     QVERIFY(SaveAs(pid, prefs));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(prefs).size() > 0, 10000);
     QVERIFY(ReadAll(prefs).contains("PdfViewerEnabled=true"));
@@ -127,9 +127,9 @@ class TestProgramTools : public QObject {
     Shot("program_tools_prefs_saved.png");
     QVERIFY(Keys({"Return"}));  // the "성공" box
 
-    // A snapshot of the page as a bitmap ("Take snapshot...", the 15th from the end).
+    // A snapshot of the page as a bitmap ("Take snapshot...", the 12th from the end).
     const QString bmp = tmp.filePath("home/shot.bmp");
-    QVERIFY(ChooseFromEnd(inPage, 15));
+    QVERIFY(ChooseFromEnd(inPage, 12));
     QVERIFY(SaveAs(pid, bmp));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(bmp).size() > 0, 10000);
     QImage shot;
@@ -149,6 +149,7 @@ class TestProgramTools : public QObject {
 
     // A download without a name: into the documents folder as "DownloadedFile".
     server.Pages["/dl/"] = QByteArray(50000, 'x');
+    server.Types["/dl/"] = "application/octet-stream";
     const QString downloaded = tmp.filePath("home/Documents/DownloadedFile");
     QVERIFY(Click({page.left() + 30, client.top() + 41 + 30}));
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(downloaded).size(), qint64(50000), 20000);
