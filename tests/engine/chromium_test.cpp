@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/common/PageScript.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
@@ -383,11 +384,18 @@ class TestChromium : public QObject {
       }
     });
     answer.start(100);
+    // Clicked until the page knows it was (a click before the renderer takes input
+    // is lost, and the engine then does not ask).
     auto startClicked = [this] {
       Start(server.Url("/leave"));
-      QWidget* proxy = chromium->BrowserView(chromium->BrowserId())->focusProxy();
-      QTest::mouseClick(proxy, Qt::LeftButton, {}, QPoint(40, 40));
-      QTest::qWait(300);
+      QWebEngineView* view = chromium->BrowserView(chromium->BrowserId());
+      QTRY_VERIFY_WITH_TIMEOUT(
+          [&] {
+            QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(40, 40));
+            return RunPageScript(view->page(), "navigator.userActivation.hasBeenActive")
+                .toBool();
+          }(),
+          10000);
     };
 
     startClicked();
