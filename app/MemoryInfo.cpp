@@ -1,6 +1,7 @@
 #include "app/MemoryInfo.h"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -98,4 +99,8 @@ std::string MemoryInfoText(const TMemoryFigures& m) {
          "사용 메모리 : " + float_str2(double(m.used) / gib) + " gb\r\n" +
          "가용 메모리 : " + float_str2(double(m.available) / gib) + " gb\r\n" +
          "현재 사용율 : " + float_str2(m.load) + " %";
+}
+
+bool ReleaseFreeMemory() {
+  return malloc_trim(0) != 0;
 }

@@ -28,3 +28,6 @@ uint64_t ProcessTreePss(pid_t pid, const std::string& procRoot = "/proc");
 TMemoryFigures ReadMemoryFigures(const std::string& procRoot = "/proc");
 // The four lines of the figures box, joined by CR LF: sizes in GiB, the load in percent.
 std::string MemoryInfoText(const TMemoryFigures& m);
+// Gives the heap's free pages back to the system (the start-up's engine and
+// window set-up free more than they keep). Returns whether any were released.
+bool ReleaseFreeMemory();

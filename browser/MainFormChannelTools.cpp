@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include "app/MainUtil.h"
+#include "app/MemoryInfo.h"
 #include "browser/MainFormMC.h"
 #include "browser/ScanTools.h"
 
@@ -44,6 +45,13 @@ void TMainForm::WireChannelTools() {
             else if (*loadSeen)
               Chromium1->StartProtocolChannel();
           });
+  // The channel is the last of the start-up's work: what the start freed goes
+  // back to the system once it is ready.
+  connect(Chromium1, &TChromium::OnProtocolChannelReady, this, [this] {
+    if (FStartMemoryReleased) return;
+    FStartMemoryReleased = true;
+    ReleaseFreeMemory();
+  });
 }
 
 void TMainForm::RunScriptInClickedFrame(const QPoint& at, const QString& code) {

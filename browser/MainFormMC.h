@@ -91,6 +91,7 @@ public:
   QStringList FResponse;
   QStringList FRequest;
   QStringList FNavigation;
+  bool FStartMemoryReleased = false;
   std::atomic<bool> FCanClose{false};
   bool FClosing = false;
 

@@ -171,10 +171,9 @@ bool TChromium::CreateBrowser(QWidget* parent) {
   ApplyZoom();
   view->show();
   if (!DefaultUrl.isEmpty()) view->page()->load(QUrl::fromUserInput(DefaultUrl));
-  // The engine reports the new browser from its own loop, like every event.
-  QTimer::singleShot(0, this, [this, id] {
-    if (Find(id)) emit OnAfterCreated(id);
-  });
+  // Created at once, so reported at once: a listener that posts its work has it
+  // done on the loop's first turn, before the window's first paint.
+  emit OnAfterCreated(id);
   return true;
 }
 

@@ -103,7 +103,8 @@ class TChromium : public QObject {
   // --- Life span ---
   // Creates the main browser filling `parent` and loads DefaultUrl. False, doing
   // nothing, while the engine's global context is not ready or when a main
-  // browser exists already. OnAfterCreated follows from the event loop.
+  // browser exists already. OnAfterCreated is emitted before it returns (a
+  // pop-up's follows from the event loop).
   bool CreateBrowser(QWidget* parent);
   // Asks every browser to close (the page may run its unload handlers first).
   void CloseAllBrowsers();
@@ -242,6 +243,8 @@ class TChromium : public QObject {
   void OnResponseHeaders(int browser, const QStringList& lines);
   // The answer to RetrieveHTML / RetrieveText.
   void OnTextResultAvailable(const QString& text);
+  // The channel answers on a session to the main browser (again, after a rebuild).
+  void OnProtocolChannelReady();
 
  public:
   // HTML / displayed text of the frame named `frameName` (empty: main frame) of the main

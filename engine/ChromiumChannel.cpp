@@ -34,6 +34,10 @@ void TChromium::StartProtocolChannel() {
             [this](const QStringList& lines) { emit OnRequestHeaders(FMainId, lines); });
     connect(FChannel, &TDevToolsChannel::ResponseHeaders, this,
             [this](const QStringList& lines) { emit OnResponseHeaders(FMainId, lines); });
+    connect(FChannel, &TDevToolsChannel::StateChanged, this,
+            [this](TDevToolsChannel::TChannelState state) {
+              if (state == TDevToolsChannel::dcsAttached) emit OnProtocolChannelReady();
+            });
   }
   ProtocolChannelMainPage();
   FChannel->Start();
