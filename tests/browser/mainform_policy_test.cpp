@@ -30,6 +30,7 @@
 #include "browser/MainFormPolicy.h"
 #include "browser/MainMessages.h"
 #include "cloudwin/DataOpenKX5.h"
+#include "tests/engine/TestServer.h"
 
 // Key events go in through qt_handleKeyEvent (QtTest's declaration): as the window
 // system delivers them, shortcut check included, and with the keyboard's repeat
@@ -40,55 +41,6 @@ namespace {
 // The program's own handler of its log lines (QTest puts its own in place while
 // tests run).
 QtMessageHandler ProgramLogHandler = nullptr;
-
-// A loopback HTTP server whose answers are written by handlers, one per path;
-// other paths get 404.
-class TScriptedServer : public QTcpServer {
- public:
-  using THandler = std::function<void(QTcpSocket*)>;
-  QMap<QByteArray, THandler> Routes;
-
-  TScriptedServer() {
-    listen(QHostAddress::LocalHost, 0);
-    connect(this, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* s = nextPendingConnection()) {
-        connect(s, &QTcpSocket::readyRead, this, [this, s] { Answer(s); });
-        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-      }
-    });
-  }
-  QString Url(const QString& path) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
-  }
-  static QByteArray Head(const QByteArray& type, qint64 length, const QByteArray& extra = {}) {
-    QByteArray h = "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\n" + extra;
-    if (length >= 0) h += "Content-Length: " + QByteArray::number(length) + "\r\n";
-    return h + "Connection: close\r\n\r\n";
-  }
-  // A whole answer, then the connection closes.
-  static THandler Fixed(const QByteArray& type, const QByteArray& body,
-                        const QByteArray& extra = {}) {
-    return [=](QTcpSocket* s) {
-      s->write(Head(type, body.size(), extra) + body);
-      s->disconnectFromHost();
-    };
-  }
-
- private:
-  void Answer(QTcpSocket* s) {
-    QByteArray req = s->property("req").toByteArray() + s->readAll();
-    s->setProperty("req", req);
-    if (!req.contains("\r\n\r\n") || s->property("answered").toBool()) return;
-    s->setProperty("answered", true);
-    const QByteArray path = req.split(' ').value(1);
-    if (Routes.contains(path)) {
-      Routes[path](s);
-      return;
-    }
-    s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
-    s->disconnectFromHost();
-  }
-};
 
 // Records the main window's developer-tools messages (the lead's handlers are
 // not needed to see them posted).
@@ -164,7 +116,7 @@ class TestMainFormPolicy : public QObject {
   Q_OBJECT
 
  private:
-  TScriptedServer server;
+  TTestServer server;
   QTemporaryDir home;  // the user's folders of this test
   std::unique_ptr<TMainForm> form;
   QStringList statusLines;  // the status line after each download report
@@ -240,7 +192,7 @@ class TestMainFormPolicy : public QObject {
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     SetDocumentsFolder(Docs());
     server.Routes["/start"] =
-        TScriptedServer::Fixed("text/html", "<html><body>start</body></html>");
+        TTestServer::Fixed("text/html", "<html><body>start</body></html>");
     qputenv("VORNEX7_START_URL", server.Url("/start").toUtf8());
     form = std::make_unique<TMainForm>();
     form->show();
@@ -414,7 +366,7 @@ class TestMainFormPolicy : public QObject {
   // --- PDF viewer ---
 
   void pdfShowsInTheBrowser() {
-    server.Routes["/doc.pdf"] = TScriptedServer::Fixed("application/pdf", TinyPdf());
+    server.Routes["/doc.pdf"] = TTestServer::Fixed("application/pdf", TinyPdf());
     QSignalSpy requested(GlobalCEFApp->Profile(), &QWebEngineProfile::downloadRequested);
     BeforeDownloads(form->Chromium1);
     LoadMain(server.Url("/doc.pdf"));
@@ -438,7 +390,7 @@ class TestMainFormPolicy : public QObject {
     int served = 0;
     server.Routes["/nameless/"] = [&](QTcpSocket* s) {
       const QByteArray body = "first body " + QByteArray::number(++served);
-      s->write(TScriptedServer::Head("application/octet-stream", body.size()) + body);
+      s->write(TTestServer::Head("application/octet-stream", body.size()) + body);
       s->disconnectFromHost();
     };
     BeforeDownloads(form->Chromium1);
@@ -458,7 +410,7 @@ class TestMainFormPolicy : public QObject {
     int served = 0;
     server.Routes["/files/report.txt"] = [&](QTcpSocket* s) {
       const QByteArray body = "report " + QByteArray::number(++served);
-      s->write(TScriptedServer::Head("application/octet-stream", body.size(),
+      s->write(TTestServer::Head("application/octet-stream", body.size(),
                                      "Content-Disposition: attachment\r\n") +
                body);
       s->disconnectFromHost();
@@ -484,7 +436,7 @@ class TestMainFormPolicy : public QObject {
     const QByteArray body(200000, 'x');
     QPointer<QTcpSocket> held;
     server.Routes["/big.bin"] = [&](QTcpSocket* s) {
-      s->write(TScriptedServer::Head("application/octet-stream", body.size()) +
+      s->write(TTestServer::Head("application/octet-stream", body.size()) +
                body.left(body.size() / 2));
       held = s;  // the rest when the test says
     };
@@ -509,7 +461,7 @@ class TestMainFormPolicy : public QObject {
     const QByteArray body(100000, 'y');
     QPointer<QTcpSocket> held;
     server.Routes["/stream.bin"] = [&](QTcpSocket* s) {
-      s->write(TScriptedServer::Head("application/octet-stream", -1) + body.left(50000));
+      s->write(TTestServer::Head("application/octet-stream", -1) + body.left(50000));
       held = s;
     };
     statusLines.clear();
@@ -535,7 +487,7 @@ class TestMainFormPolicy : public QObject {
     int attempts = 0;
     server.Routes["/broken.bin"] = [&](QTcpSocket* s) {
       ++attempts;
-      s->write(TScriptedServer::Head("application/octet-stream", body.size()) + body.left(30000));
+      s->write(TTestServer::Head("application/octet-stream", body.size()) + body.left(30000));
       s->disconnectFromHost();  // short of the announced size
     };
     QSignalSpy updated(form->Chromium1, &TChromium::OnDownloadUpdated);
@@ -555,7 +507,7 @@ class TestMainFormPolicy : public QObject {
   }
 
   void otherBrowsersDownloadsAreIgnored() {
-    server.Routes["/other.bin"] = TScriptedServer::Fixed("application/octet-stream", "other",
+    server.Routes["/other.bin"] = TTestServer::Fixed("application/octet-stream", "other",
                                                          "Content-Disposition: attachment\r\n");
     BeforeDownloads(form->Chromium1);
     // Each request as the components left it (the engine then drops what nobody took).
@@ -587,7 +539,7 @@ class TestMainFormPolicy : public QObject {
     QCOMPARE(otherBefore, 1);  // its own browser's download, refused without a handler
 
     // A pop-up of the main browser's page.
-    server.Routes["/opener"] = TScriptedServer::Fixed(
+    server.Routes["/opener"] = TTestServer::Fixed(
         "text/html",
         "<html><body><script>window.open('/other.bin','p','width=300,height=200')"
         "</script>opener</body></html>");
@@ -629,7 +581,7 @@ class TestMainFormPolicy : public QObject {
     QCOMPARE(form->cbHttpURL->currentText(), text);
 
     // The page: F12 never reaches it, while the next key does.
-    server.Routes["/keys"] = TScriptedServer::Fixed(
+    server.Routes["/keys"] = TTestServer::Fixed(
         "text/html",
         "<html><body><input id=i autofocus><script>window.keys=[];"
         "addEventListener('keydown',e=>keys.push('d'+e.key),true);"
@@ -651,8 +603,8 @@ class TestMainFormPolicy : public QObject {
 
     // A pop-up window of the page.
     server.Routes["/popup"] =
-        TScriptedServer::Fixed("text/html", "<html><body>popup</body></html>");
-    server.Routes["/opener2"] = TScriptedServer::Fixed(
+        TTestServer::Fixed("text/html", "<html><body>popup</body></html>");
+    server.Routes["/opener2"] = TTestServer::Fixed(
         "text/html",
         "<html><body><script>window.open('/popup','p','width=300,height=200')"
         "</script></body></html>");

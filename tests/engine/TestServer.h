@@ -1,12 +1,14 @@
 #pragma once
 // A small HTTP server on loopback for the window tests: fixed pages by path,
 // 404 for the rest, and "/hang", which never answers. A page may carry its own
-// content type and extra header lines (a header may repeat).
+// content type and extra header lines (a header may repeat). A route's handler
+// writes the whole answer itself (streams, cut bodies, no length).
 
 #include <QByteArrayList>
 #include <QHostAddress>
 #include <QMap>
 #include <QTcpServer>
+#include <functional>
 #include <QTcpSocket>
 
 class TTestServer : public QTcpServer {
@@ -14,6 +16,8 @@ class TTestServer : public QTcpServer {
   QMap<QString, QByteArray> Pages;        // path -> HTML
   QMap<QString, QByteArray> Types;        // path -> Content-Type (HTML when not given)
   QMap<QString, QByteArrayList> Headers;  // path -> extra lines "Name: value"
+  using THandler = std::function<void(QTcpSocket*)>;
+  QMap<QByteArray, THandler> Routes;      // path -> handler, before the pages
   int Requests = 0;
 
   TTestServer() {
@@ -34,6 +38,20 @@ class TTestServer : public QTcpServer {
     return QStringLiteral("http://%1:%2%3").arg(host).arg(serverPort()).arg(path);
   }
 
+  static QByteArray Head(const QByteArray& type, qint64 length, const QByteArray& extra = {}) {
+    QByteArray h = "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\n" + extra;
+    if (length >= 0) h += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    return h + "Connection: close\r\n\r\n";
+  }
+  // A route with a whole answer, after which the connection closes.
+  static THandler Fixed(const QByteArray& type, const QByteArray& body,
+                        const QByteArray& extra = {}) {
+    return [=](QTcpSocket* s) {
+      s->write(Head(type, body.size(), extra) + body);
+      s->disconnectFromHost();
+    };
+  }
+
  private:
   void Answer(QTcpSocket* s) {
     QByteArray req = s->property("req").toByteArray() + s->readAll();
@@ -43,6 +61,10 @@ class TTestServer : public QTcpServer {
     ++Requests;
     const QByteArray path = req.split(' ').value(1);
     if (path == "/hang") return;
+    if (Routes.contains(path)) {
+      Routes[path](s);
+      return;
+    }
     const QString key = QString::fromUtf8(path);
     const bool found = Pages.contains(key);
     const QByteArray body = found ? Pages.value(QString::fromUtf8(path))
