@@ -5,20 +5,20 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include "app/MainUtil.h"
+#include "platform/Files.h"
 
 namespace {
 
+// The whole text of a /proc file; empty when it cannot be read (a process that
+// has ended meanwhile).
 std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string text;
+  return ReadWholeFile(path, text) ? text : std::string();
 }
 
 // The value in kB of the line "name: value kB" of a /proc text; -1 when absent.

@@ -89,9 +89,7 @@ void TMainForm::CopyFramesNamesMsg() {
 
 void TMainForm::TakeSnapshotMsg() {
   const QString file =
-      SaveDialog1 ? SaveDialog1(QString::fromStdString(Download_Dir), QStringLiteral("bmp"),
-                                QStringLiteral("Bitmap files (*.bmp *.BMP)"))
-                  : QString();
+      AskSaveFile(QStringLiteral("bmp"), QStringLiteral("Bitmap files (*.bmp *.BMP)"));
   if (file.isEmpty()) return;
   Chromium1->TakeSnapshot([this, file](const QImage& image) {
     if (image.isNull()) {

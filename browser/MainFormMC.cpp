@@ -352,7 +352,6 @@ void TMainForm::PrepareFolders() {
   qInfo("folders (%s): settings %s, downloads %s, cache %s",
         folders.portable ? "next to the executable" : "the user's own", MainDir.c_str(),
         Download_Dir.c_str(), cache_Dir.c_str());
-
 }
 
 void TMainForm::FormCreate() {

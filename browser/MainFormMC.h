@@ -224,6 +224,8 @@ public:
   // Replaceable (tests answer it themselves).
   std::function<QString(const QString& dir, const QString& ext, const QString& filter)>
       SaveDialog1;
+  // SaveDialog1 in the Download folder; empty without a dialog or a choice.
+  QString AskSaveFile(const QString& ext, const QString& filter);
   // The frame-name question of "Copy displayed text"; replaceable likewise.
   std::function<QString()> AskFrameName;
   // The tools that read the page through the engine's protocol channel

@@ -5,13 +5,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QThread>
 
 #include "app/GlobalCEFApp.h"
 #include "app/MainUtil.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
-#include "platform/UiThread.h"
 
 TKeyAction DevToolsKeyAction(int key, bool press, bool autoRepeat, bool devToolsVisible) {
   if (key != Qt::Key_F12) return {};
@@ -19,11 +17,15 @@ TKeyAction DevToolsKeyAction(int key, bool press, bool autoRepeat, bool devTools
   return {true, devToolsVisible ? MAINFORM_HIDEDEVTOOLS : MAINFORM_SHOWDEVTOOLS};
 }
 
+QString DownloadFileName(const QString& suggestedName) {
+  return suggestedName.isEmpty() ? QStringLiteral("DownloadedFile") : suggestedName;
+}
+
 QString DownloadTargetPath(const QString& documents, const QString& suggestedName) {
   if (documents.isEmpty()) return {};
   QString path = documents;
   if (!path.endsWith('/')) path += '/';
-  return path + (suggestedName.isEmpty() ? QStringLiteral("DownloadedFile") : suggestedName);
+  return path + DownloadFileName(suggestedName);
 }
 
 QString DownloadStatusText(TDownloadState state, const QString& path, qint64 received,
@@ -96,20 +98,13 @@ void TMainForm::Chromium1BeforeDownload(int browser, int download, const QString
   fullPath = DownloadTargetPath(PathToMyDocuments(), suggestedName);
   if (fullPath.isEmpty()) {
     qWarning("download refused: no documents folder");
-    ShowStatusText((suggestedName.isEmpty() ? QStringLiteral("DownloadedFile") : suggestedName) +
-                   QStringLiteral(" 실패"));
+    ShowStatusText(DownloadFileName(suggestedName) + QStringLiteral(" 실패"));
   }
 }
 
 void TMainForm::Chromium1DownloadUpdated(int browser, int download, const QString& fullPath,
                                          TDownloadState state, qint64 received, qint64 total) {
-  if (QThread::currentThread() != thread()) {
-    // The status line belongs to the window's thread.
-    PostToUiThread(this, [=, this] {
-      Chromium1DownloadUpdated(browser, download, fullPath, state, received, total);
-    });
-    return;
-  }
+  Q_UNUSED(browser);
   if (state != dsInProgress)
     qInfo("download %d of %s: %s, %lld bytes", download, qPrintable(fullPath),
           state == dsComplete    ? "complete"

@@ -16,6 +16,9 @@ struct TKeyAction {
 };
 TKeyAction DevToolsKeyAction(int key, bool press, bool autoRepeat, bool devToolsVisible);
 
+// The name a download of the main browser is saved under: `suggestedName`, or
+// "DownloadedFile" when the server suggests none.
+QString DownloadFileName(const QString& suggestedName);
 // The file a download of the main browser goes to: `suggestedName`, or
 // "DownloadedFile" when the server suggests none, in the folder `documents`.
 // Empty when there is no documents folder.

@@ -302,10 +302,13 @@ void TMainForm::ShowNavigationMsg() {
 
 // --- Engine settings ---
 
+QString TMainForm::AskSaveFile(const QString& ext, const QString& filter) {
+  return SaveDialog1 ? SaveDialog1(Q(Download_Dir), ext, filter) : QString();
+}
+
 void TMainForm::SavePreferencesMsg() {
-  const QString file = SaveDialog1 ? SaveDialog1(Q(Download_Dir), QStringLiteral("txt"),
-                                                 QStringLiteral("Text files (*.txt *.TXT)"))
-                                   : QString();
+  const QString file =
+      AskSaveFile(QStringLiteral("txt"), QStringLiteral("Text files (*.txt *.TXT)"));
   if (!file.isEmpty()) Chromium1->SavePreferences(file);
 }
 

@@ -52,9 +52,7 @@ TLoadResult LoadResultFrom(int status, int domain, int code, const QString& text
   }
 }
 
-// --- Page and pop-up window ---
-
-
+// --- Pop-up window ---
 
 namespace {
 
@@ -73,7 +71,6 @@ class TPopupView : public TChromiumView {
 };
 
 }  // namespace
-
 
 // A closing browser whose page asks before it is left (its unload handler). The
 // engine waits for the answer; "no" keeps the page, and no close follows. When
@@ -110,6 +107,11 @@ void PrepareBrowserHost(QWidget* host) {
 
 TChromium::TChromium(QObject* owner, QWebEngineProfile* profile)
     : QObject(owner), FProfile(profile) {}
+
+QWebEngineProfile* TChromium::EngineProfile() const {
+  if (FProfile) return FProfile;
+  return GlobalCEFApp ? GlobalCEFApp->Profile() : nullptr;
+}
 
 TChromium::~TChromium() {
   StopProtocolChannel();
@@ -157,7 +159,7 @@ QWidget* TChromium::BrowserWindow(int browser) const {
 bool TChromium::CreateBrowser(QWidget* parent) {
   if (!parent || FMainId != 0) return false;
   if (!GlobalCEFApp || !GlobalCEFApp->GlobalContextInitialized()) return false;
-  if (!FProfile) FProfile = GlobalCEFApp->Profile();
+  if (!FProfile) FProfile = EngineProfile();
   if (!FProfile) return false;
   auto* view = new TChromiumView(this, parent);
   if (!parent->layout()) {

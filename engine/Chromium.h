@@ -29,6 +29,7 @@ class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
 class TChromiumPage;
+struct TProtocolFrame;
 
 // The answer to OnClose.
 enum TCefCloseBrowserAction {
@@ -270,6 +271,9 @@ class TChromium : public QObject {
 
  private:
   void RetrieveFrameText(const QString& frameName, bool html);
+  // One field of every frame of the main browser, in the order of GetFrameIdentifiers.
+  void GetFrameField(QString TProtocolFrame::*field,
+                     std::function<void(bool ok, const QStringList& values)> done);
   // With the component: the channel goes before the browsers.
   void StopProtocolChannel();
   // The main browser came or went: the channel follows.
@@ -406,6 +410,9 @@ class TChromium : public QObject {
   void FinishClose(int browser);
   void ReportLoadingState(int browser);
   void ApplyZoom();
+  // The component's profile, or the engine's until the component has its own;
+  // nullptr while the engine is not ready.
+  QWebEngineProfile* EngineProfile() const;
 
   QWebEngineProfile* FProfile;
   std::map<int, std::unique_ptr<TBrowser>> FBrowsers;

@@ -105,28 +105,24 @@ void TChromium::RetrieveFrameText(const QString& frameName, bool html) {
 }
 
 void TChromium::GetFrameIdentifiers(std::function<void(bool ok, const QStringList& ids)> done) {
-  if (!done) return;
-  if (!ProtocolChannelReady()) {
-    QTimer::singleShot(0, this, [done] { done(false, {}); });
-    return;
-  }
-  FChannel->Frames([done](bool ok, const QList<TProtocolFrame>& frames) {
-    QStringList ids;
-    for (const TProtocolFrame& f : frames) ids << f.id;
-    done(ok, ids);
-  });
+  GetFrameField(&TProtocolFrame::id, std::move(done));
 }
 
 void TChromium::GetFrameNames(std::function<void(bool ok, const QStringList& names)> done) {
+  GetFrameField(&TProtocolFrame::name, std::move(done));
+}
+
+void TChromium::GetFrameField(QString TProtocolFrame::*field,
+                              std::function<void(bool ok, const QStringList& values)> done) {
   if (!done) return;
   if (!ProtocolChannelReady()) {
     QTimer::singleShot(0, this, [done] { done(false, {}); });
     return;
   }
-  FChannel->Frames([done](bool ok, const QList<TProtocolFrame>& frames) {
-    QStringList names;
-    for (const TProtocolFrame& f : frames) names << f.name;
-    done(ok, names);
+  FChannel->Frames([field, done](bool ok, const QList<TProtocolFrame>& frames) {
+    QStringList values;
+    for (const TProtocolFrame& f : frames) values << f.*field;
+    done(ok, values);
   });
 }
 
@@ -160,8 +156,9 @@ void TChromium::ExecuteJavaScriptAt(const QPoint& viewPoint, const QString& code
       run(frameId);
       return;
     }
+    // No frame under the point: the main frame, which comes first.
     channel->Frames([run](bool ok, const QList<TProtocolFrame>& frames) {
-      run(ok ? frames.first().id : QString());
+      run(ok && !frames.isEmpty() ? frames.first().id : QString());
     });
   });
 }

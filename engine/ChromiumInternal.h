@@ -42,8 +42,6 @@ class TChromiumView : public QWebEngineView {
   // on this engine: a right-click that brings no menu of the engine's within a
   // moment opens the component's menu there.
   bool FEngineMenuSince = false;
-
- private:
   QPointer<TChromium> FOwner;
 };
 

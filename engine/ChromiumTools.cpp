@@ -19,7 +19,6 @@
 #include <QWebEngineSettings>
 #include <memory>
 
-#include "app/GlobalCEFApp.h"
 #include "engine/ChromiumInternal.h"
 
 // --- Menu model ---
@@ -208,8 +207,7 @@ void TChromium::VisitNavigationEntry(int index, bool currentOnly) {
 
 bool TChromium::FlushCookieStore(bool flushImmediately) {
   Q_UNUSED(flushImmediately);
-  QWebEngineProfile* profile = FProfile;
-  if (!profile && GlobalCEFApp) profile = GlobalCEFApp->Profile();
+  QWebEngineProfile* profile = EngineProfile();
   if (!profile || profile->isOffTheRecord() || profile->persistentStoragePath().isEmpty())
     return false;
   // The engine writes its cookie database some 30 s after a change and has no call
@@ -250,10 +248,9 @@ bool TChromium::FlushCookieStore(bool flushImmediately) {
 // --- Engine settings ---
 
 QString TChromium::PreferencesText() const {
-  QWebEngineProfile* profile = FProfile;
-  if (!profile && GlobalCEFApp) profile = GlobalCEFApp->Profile();
-  QStringList out;
+  QWebEngineProfile* profile = EngineProfile();
   if (!profile) return QString();
+  QStringList out;
   QWebEngineSettings* s = profile->settings();
   const TBrowser* b = Find(FMainId);
   if (b && b->page) s = b->page->settings();
