@@ -16,6 +16,7 @@ PACKAGES=(
   python3 python3-swift memcached
   clang-14 libclang-rt-14-dev llvm-14
   dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  lintian appstream
 )
 
 missing=()

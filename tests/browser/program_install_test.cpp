@@ -346,13 +346,17 @@ class TestProgramInstall : public QObject {
     QCOMPARE(Run("cmake", {"--install", build, "--prefix", prefix}, &out), 0);
     const QStringList expected = {"bin/Vornex7",
                                   "share/applications/vornex7.desktop",
+                                  "share/doc/vornex7/changelog.gz",
+                                  "share/doc/vornex7/copyright",
                                   "share/icons/hicolor/128x128/apps/vornex7.png",
                                   "share/icons/hicolor/16x16/apps/vornex7.png",
                                   "share/icons/hicolor/256x256/apps/vornex7.png",
                                   "share/icons/hicolor/32x32/apps/vornex7.png",
                                   "share/icons/hicolor/48x48/apps/vornex7.png",
                                   "share/icons/hicolor/64x64/apps/vornex7.png",
-                                  "share/icons/hicolor/scalable/apps/vornex7.svg"};
+                                  "share/icons/hicolor/scalable/apps/vornex7.svg",
+                                  "share/lintian/overrides/vornex7",
+                                  "share/metainfo/invalid.vornex7.Vornex7.metainfo.xml"};
     QCOMPARE(FilesUnder(prefix), expected);
     QVERIFY(QFileInfo(prefix + "/bin/Vornex7").isExecutable());
     const QString entry = prefix + "/share/applications/vornex7.desktop";
@@ -363,9 +367,8 @@ class TestProgramInstall : public QObject {
                              "\nName[ko]=", "\nType=Application\n"})
       QVERIFY2(desktop.contains(QString::fromUtf8(line)), line);
 
-    // The package, from the same rules.
-    const QString pkgDir = tmp.path() + "/package";
-    QCOMPARE(Run("cpack", {"--config", build + "/CPackConfig.cmake", "-B", pkgDir}, &out), 0);
+    // The package, from the same rules (written by the fixture "package").
+    const QString pkgDir = QStringLiteral(VX_PACKAGE_OUT);
     const QStringList debs = QDir(pkgDir).entryList({"*.deb"});
     QCOMPARE(debs.size(), 1);
     const QString deb = pkgDir + "/" + debs.first();
