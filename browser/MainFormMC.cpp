@@ -162,6 +162,8 @@ TMainForm::TMainForm() {
   // The find bar and the text viewer, made after the window and kept for the run.
   CreateFindFrm(this);
   CreateSimpleTextViewerFrm(this);
+  // The engine starts on the page while the window shows; FormShow takes it over.
+  Chromium1->PrepareBrowser(CEFWindowParent1);
 }
 
 TMainForm::~TMainForm() {

@@ -156,8 +156,8 @@ QWidget* TChromium::BrowserWindow(int browser) const {
   return v ? v->window() : nullptr;
 }
 
-bool TChromium::CreateBrowser(QWidget* parent) {
-  if (!parent || FMainId != 0) return false;
+bool TChromium::PrepareBrowser(QWidget* parent) {
+  if (!parent || FMainId != 0 || FPreparedId != 0) return false;
   if (!GlobalCEFApp || !GlobalCEFApp->GlobalContextInitialized()) return false;
   if (!FProfile) FProfile = EngineProfile();
   if (!FProfile) return false;
@@ -167,12 +167,24 @@ bool TChromium::CreateBrowser(QWidget* parent) {
     lay->setContentsMargins(0, 0, 0, 0);
   }
   parent->layout()->addWidget(view);
-  const int id = AddBrowser(view, true);
+  FPreparedId = AddBrowser(view, true);
+  ApplyZoom(FPreparedId);
+  if (!DefaultUrl.isEmpty()) view->page()->load(QUrl::fromUserInput(DefaultUrl));
+  return true;
+}
+
+bool TChromium::CreateBrowser(QWidget* parent) {
+  if (!parent || FMainId != 0) return false;
+  TBrowser* prepared = Find(FPreparedId);
+  if (!prepared || !prepared->view || prepared->view->parentWidget() != parent) {
+    FPreparedId = 0;
+    if (!PrepareBrowser(parent)) return false;
+  }
+  const int id = FPreparedId;
+  FPreparedId = 0;
   FMainId = id;
   ProtocolChannelMainPage();
-  ApplyZoom();
-  view->show();
-  if (!DefaultUrl.isEmpty()) view->page()->load(QUrl::fromUserInput(DefaultUrl));
+  BrowserView(id)->show();
   // Created at once, so reported at once: a listener that posts its work has it
   // done on the loop's first turn, before the window's first paint.
   emit OnAfterCreated(id);
@@ -310,6 +322,7 @@ void TChromium::FinishClose(int browser) {
   if (it == FBrowsers.end()) return;
   FBrowsers.erase(it);
   if (browser == FMainId) FMainId = 0;
+  if (browser == FPreparedId) FPreparedId = 0;
   emit OnBeforeClose(browser);
 }
 
@@ -390,8 +403,8 @@ void TChromium::ExecuteJavaScript(const QString& code, const QString& scriptUrl,
 
 // --- Zoom ---
 
-void TChromium::ApplyZoom() {
-  TBrowser* b = Find(FMainId);
+void TChromium::ApplyZoom(int browser) {
+  TBrowser* b = Find(browser ? browser : FMainId);
   if (b && b->page) b->page->setZoomFactor(ZoomStepPct[FZoomStep] / 100.0);
 }
 

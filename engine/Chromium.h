@@ -107,6 +107,11 @@ class TChromium : public QObject {
   // browser exists already. OnAfterCreated is emitted before it returns (a
   // pop-up's follows from the event loop).
   bool CreateBrowser(QWidget* parent);
+  // Starts the main browser's page and its load in `parent` before the window
+  // shows, so that the engine works on it meanwhile; nothing is reported and the
+  // browser does not count as created until CreateBrowser(parent) takes it over.
+  // False, doing nothing, where CreateBrowser would refuse.
+  bool PrepareBrowser(QWidget* parent);
   // Asks every browser to close (the page may run its unload handlers first).
   void CloseAllBrowsers();
   void CloseBrowser(int browser);
@@ -409,7 +414,7 @@ class TChromium : public QObject {
   void BrowserCloseRequested(int browser);
   void FinishClose(int browser);
   void ReportLoadingState(int browser);
-  void ApplyZoom();
+  void ApplyZoom(int browser = 0);  // 0: the main browser
   // The component's profile, or the engine's until the component has its own;
   // nullptr while the engine is not ready.
   QWebEngineProfile* EngineProfile() const;
@@ -417,6 +422,7 @@ class TChromium : public QObject {
   QWebEngineProfile* FProfile;
   std::map<int, std::unique_ptr<TBrowser>> FBrowsers;
   int FMainId = 0;
+  int FPreparedId = 0;  // a main browser started by PrepareBrowser, not yet created
   int FNextId = 1;
   int FZoomStep = ZoomStepDefault;
 };
