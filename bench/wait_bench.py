@@ -75,6 +75,7 @@ import threading
 import time
 import urllib.parse
 
+sys.dont_write_bytecode = True  # nothing left in the source tree by the imports below
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "a11y"))
@@ -615,9 +616,7 @@ class Bench:
         p.wait(lambda: p.enabled(opener), "the open button enabled")
         p.click(opener)
         a.wait_until(lambda: DRAWING in (p.main.name or ""), 60, what="the drawing in the viewer")
-        doc = a.wait_until(lambda: next(iter(a.find_all(p.main, "document web")), None), 30,
-                           what="the viewer page")
-        del doc
+        a.wait_until(lambda: a.find_all(p.main, "document web"), 30, what="the viewer page")
         time.sleep(2)  # the image decoded and drawn
 
     def capture(self):
@@ -660,9 +659,8 @@ class Bench:
             t1 = time.monotonic()
             if t_file is None:
                 t_file = t1
-            text = a.wait_until(lambda: (lambda t: t if QUESTION_END in t else None)(
-                p.dialog_text()), 10, what="the capture's question")
-            del text
+            a.wait_until(lambda: QUESTION_END in p.dialog_text(), 10,
+                         what="the capture's question")
             p.answer_no()
             self.record(figure, told=self.ms(t0, t1), file=self.ms(t0, t_file))
             time.sleep(PAUSE)
