@@ -669,6 +669,7 @@ class Bench:
 
     def open_pdf(self):
         p = self.p
+        self.scan_mode()
         button = p.button(p.main, PDF_WINDOW)
         if not p.enabled(button):
             self.open_drawing()
