@@ -201,6 +201,13 @@ class XScreen:
         return out
 
 
+def shot(name):
+    """A picture of the screen into $VX_SCREENSHOT_DIR/`name`, when that is set."""
+    folder = os.environ.get("VX_SCREENSHOT_DIR")
+    if folder:
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name)])
+
+
 def xdotool(*args):
     subprocess.run(["xdotool", *[str(v) for v in args]], check=True)
 
@@ -589,6 +596,8 @@ class Bench:
                     t_file = t1
                 if not file_complete(local, data):
                     raise RuntimeError("the downloaded drawing differs from the stored one")
+                if rep == 1:
+                    shot("wait_bench_kx5_download.png")
                 self.record(figure, told=self.ms(t0, t1), file=self.ms(t0, t_file))
 
             def curl_side():
@@ -661,6 +670,8 @@ class Bench:
                 t_file = t1
             a.wait_until(lambda: QUESTION_END in p.dialog_text(), 10,
                          what="the capture's question")
+            if rep == 1:
+                shot("wait_bench_capture_question.png")
             p.answer_no()
             self.record(figure, told=self.ms(t0, t1), file=self.ms(t0, t_file))
             time.sleep(PAUSE)
@@ -818,6 +829,8 @@ class Bench:
                 t0, t1 = self.kx5_sign_in(win, grid, user, MANY_PW, self.keys,
                                           many_name(self.keys))
                 self.record(figure, told=self.ms(t0, t1))
+                if rep == 1:
+                    shot("wait_bench_sign_in.png")
 
             def curl_side():
                 def both():
@@ -900,9 +913,7 @@ def main(argv):
         shutil.rmtree(bench.scratch, ignore_errors=True)
         return 0
     except Exception:
-        if os.environ.get("VX_SCREENSHOT_DIR"):
-            subprocess.run(["import", "-window", "root",
-                            os.path.join(os.environ["VX_SCREENSHOT_DIR"], "wait_bench_fail.png")])
+        shot("wait_bench_fail.png")
         raise
     finally:
         if prog:

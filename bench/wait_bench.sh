@@ -11,10 +11,10 @@
 # Environment: VX_BUILD_DIR (build folder, default build/), VX_CLOUD_DIR
 # (default $VX_BUILD_DIR/bench-waits-cloud; the 10,000 drawings stay there for
 # the next run), VX_S3_PORT (default 18480, and the next four), VX_SCAN_PORT
-# (default 18843), VX_SCREENSHOT_DIR (a picture of the screen when a run
-# fails), VX_BENCH_BUILT (set: the program is built already, as the build's
+# (default 18843), VX_SCREENSHOT_DIR (pictures of the screen at the first
+# outcome of each figure and when a run fails), VX_BENCH_BUILT (set: the program is built already, as the build's
 # target wait_bench does). The cloud is started if needed and stopped again if
-# this script started it. Takes about ten minutes; the first run on a cloud
+# this script started it. Takes five to ten minutes; the first run on a cloud
 # folder also stores the 10,000 drawings (about five more on a busy machine).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
