@@ -57,8 +57,10 @@ median, min and max in milliseconds, the ratio of the medians and the median
 of the per-run ratios ("paired": the two sides of one run meet about the
 same machine load).
 
-The program runs with the accessibility bridge on, which it would not have
-for most users: every change of a list is also told to the bus.
+A message box that shows during a wait (an error, a question the bench did
+not expect) stops the bench with its text: a failure never becomes a figure.
+The program runs with its accessibility bridge on, as a screen reader's user
+has it; without one it may be a little faster.
 """
 
 import argparse
