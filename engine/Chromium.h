@@ -315,6 +315,8 @@ class TChromium : public QObject {
 
   // The developer tools of the main browser, docked in `host` (a child widget of
   // the window); `inspectElementAt` in view coordinates, or NoInspectCoord twice.
+  // The element there is chosen in the tools through the private channel, unseen
+  // by the page; while the channel is not ready the tools open with none chosen.
   void ShowDevTools(const QPoint& inspectElementAt, QWidget* host);
   void CloseDevTools(QWidget* host);
   bool DevToolsShown() const;
@@ -357,8 +359,8 @@ class TChromium : public QObject {
   void ContextMenuRequested(int browser, QWebEngineView* view, const QPoint& globalPos,
                             bool engineMenu = true);
   void VisitNavigationEntry(int index, bool currentOnly);
+  void InspectElementAt(const QPoint& viewPoint);
   QPointer<QWebEngineView> FDevToolsView;
-  bool FInspectPending = false;  // a synthetic right-click selects the element to inspect
   int FDevToolsId = -1;          // ids of developer-tools views count down from -1
   std::map<int, QPointer<QWebEngineView>> FDevToolsViews;
   // ===== End of menus and tools =====

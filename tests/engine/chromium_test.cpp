@@ -9,6 +9,7 @@
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineLoadingInfo>
@@ -484,6 +485,40 @@ class TestChromium : public QObject {
     QFile pdf(dir.filePath("x.pdf"));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+  }
+
+  // Without the private channel, developer tools asked to inspect a point open with
+  // no element chosen: nothing is made up for the page to see, and the user's next
+  // right-click is an ordinary one.
+  void inspectWithoutTheChannelLeavesThePageAlone() {
+    server.Pages["/events"] =
+        "<html><head><title>Events</title></head><body style='margin:0;height:500px'>"
+        "<script>window.seen=[];for(const t of ['mousedown','mouseup','pointerdown',"
+        "'click','auxclick','contextmenu'])addEventListener(t,e=>seen.push(t),true);"
+        "</script>events</body></html>";
+    Start(server.Url("/events"));
+    QVERIFY(!chromium->ProtocolChannelReady());
+    QWebEngineView* view = chromium->BrowserView(chromium->BrowserId());
+    int menus = 0;
+    const auto watch =
+        connect(chromium.get(), &TChromium::OnBeforeContextMenu, this, [&] { ++menus; });
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+    QWidget tools;
+    tools.resize(400, 600);
+    tools.show();
+    chromium->ShowDevTools(QPoint(20, 20), &tools);
+    QVERIFY(chromium->DevToolsView());
+    QSignalSpy toolsLoaded(chromium->DevToolsView()->page(), &QWebEnginePage::loadFinished);
+    QVERIFY(toolsLoaded.wait(20000));
+    QCOMPARE(RunPageScript(view->page(), "JSON.stringify(seen)").toString(), QString("[]"));
+    QCOMPARE(menus, 0);
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
+    QTRY_COMPARE_WITH_TIMEOUT(menus, 1, 10000);
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    QVERIFY(RunPageScript(view->page(), "seen.join()").toString().contains("contextmenu"));
+    chromium->CloseDevTools(&tools);
+    QVERIFY(!chromium->DevToolsShown());
   }
 
   // The print dialog goes with its browser: closing every browser while it is
