@@ -73,7 +73,11 @@ std::string CleanDownloadName(const std::string& suggested, std::size_t maxBytes
   if (dot != std::string::npos && dot > 0 && name.size() - dot <= maxBytes / 4)
     ext = name.substr(dot);
   std::size_t keep = maxBytes - ext.size();
-  // Back to the start of a character: never half of one.
+  // Back to the start of a character: never half of one; no spaces before the
+  // extension or at the end.
   while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-  return name.substr(0, keep) + ext;
+  while (keep > 0 && name[keep - 1] == ' ') --keep;
+  name = name.substr(0, keep) + ext;
+  if (name.empty() || name == "." || name == "..") return DownloadDefaultName;
+  return name;
 }

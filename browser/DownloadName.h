@@ -17,5 +17,7 @@ inline constexpr const char* DownloadDefaultName = "DownloadedFile";
 // - nothing left, "." or ".." gives DownloadDefaultName;
 // - a name longer than `maxBytes` bytes keeps its extension (from the last dot,
 //   when that is at most a quarter of `maxBytes` long) and loses the end of the
-//   part before it, whole characters only.
+//   part before it, whole characters only, and spaces left at that end.
+// The result is never empty, never longer than `maxBytes` (for `maxBytes` of
+// at least 14, DownloadDefaultName's length), and cleaning it again keeps it.
 std::string CleanDownloadName(const std::string& suggested, std::size_t maxBytes = 255);

@@ -103,6 +103,9 @@ TEST(CleanDownloadName, LongNamesKeepTheirExtensionAndWholeCharacters) {
        "a." + std::string(253, 'b')},
       {"Korean extension", "a." + Times(Ga, 100), 255, "a." + Times(Ga, 84)},
       {"counted after the clean-up", "dir/" + std::string(255, 'a'), 255, std::string(255, 'a')},
+      {"no space left before the extension", std::string(250, 'a') + "  x.txt", 255,
+       std::string(250, 'a') + ".txt"},
+      {"no space left at the end", std::string(254, 'a') + " bb", 255, std::string(254, 'a')},
   };
   for (const Case& c : cases) {
     const std::string name = CleanDownloadName(c.suggested, c.max);
