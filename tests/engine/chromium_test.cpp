@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
@@ -485,6 +486,43 @@ class TestChromium : public QObject {
     QFile pdf(dir.filePath("x.pdf"));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+  }
+
+  // The owner's path is taken only as a file in a folder that exists: a missing
+  // folder is never made and a path that names no file is refused, both reported
+  // as cancelled; a good one is downloaded.
+  void downloadsMakeNoFolder() {
+    server.Pages["/dl.bin"] = "downloaded";
+    server.Types["/dl.bin"] = "application/octet-stream";
+    server.Headers["/dl.bin"] = {"Content-Disposition: attachment; filename=\"dl.bin\""};
+    Start(server.Url("/a"));
+    QTemporaryDir dir;
+    QString target;
+    const auto watch = connect(chromium.get(), &TChromium::OnBeforeDownload, this,
+                               [&](int, int, const QString&, const QString&, qint64,
+                                   QString& fullPath) { fullPath = target; });
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+    struct {
+      QString path;
+      TDownloadState state;
+    } cases[] = {{dir.filePath("missing/sub/x.bin"), dsCancelled},
+                 {dir.filePath(".."), dsCancelled},
+                 {dir.filePath("x.bin"), dsComplete}};
+    for (const auto& c : cases) {
+      target = c.path;
+      QSignalSpy updated(chromium.get(), &TChromium::OnDownloadUpdated);
+      chromium->LoadURL(server.Url("/dl.bin"));
+      QTRY_VERIFY_WITH_TIMEOUT(
+          !updated.isEmpty() && updated.last().at(3).value<TDownloadState>() != dsInProgress,
+          20000);
+      QCOMPARE(updated.last().at(2).toString(), c.path);
+      QCOMPARE(updated.last().at(3).value<TDownloadState>(), c.state);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"x.bin"});
+    QFile file(dir.filePath("x.bin"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("downloaded"));
   }
 
   // Without the private channel, developer tools asked to inspect a point open with
