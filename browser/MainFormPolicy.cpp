@@ -4,10 +4,13 @@
 #include "browser/MainFormPolicy.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 
 #include "app/GlobalCEFApp.h"
 #include "app/MainUtil.h"
+#include "browser/DownloadName.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
 
@@ -18,7 +21,8 @@ TKeyAction DevToolsKeyAction(int key, bool press, bool autoRepeat, bool devTools
 }
 
 QString DownloadFileName(const QString& suggestedName) {
-  return suggestedName.isEmpty() ? QStringLiteral("DownloadedFile") : suggestedName;
+  return QString::fromStdString(
+      CleanDownloadName(suggestedName.toStdString(), DownloadNameMaxBytes));
 }
 
 QString DownloadTargetPath(const QString& documents, const QString& suggestedName) {
@@ -26,6 +30,14 @@ QString DownloadTargetPath(const QString& documents, const QString& suggestedNam
   QString path = documents;
   if (!path.endsWith('/')) path += '/';
   return path + DownloadFileName(suggestedName);
+}
+
+bool IsFileDirectlyIn(const QString& folder, const QString& path) {
+  if (folder.isEmpty() || path.isEmpty()) return false;
+  const QFileInfo file(path);
+  const QString name = file.fileName();
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  return QDir::cleanPath(file.absolutePath()) == QDir::cleanPath(QDir(folder).absolutePath());
 }
 
 QString DownloadStatusText(TDownloadState state, const QString& path, qint64 received,
@@ -95,11 +107,21 @@ void TMainForm::Chromium1BeforeDownload(int browser, int download, const QString
   Q_UNUSED(totalBytes);
   if (!Chromium1->IsSameBrowser(browser)) return;
   // Looked up for each download: the user may move the folder meanwhile.
-  fullPath = DownloadTargetPath(PathToMyDocuments(), suggestedName);
+  const QString documents = PathToMyDocuments();
+  fullPath = DownloadTargetPath(documents, suggestedName);
+  const QString name = DownloadFileName(suggestedName);
   if (fullPath.isEmpty()) {
     qWarning("download refused: no documents folder");
-    ShowStatusText(DownloadFileName(suggestedName) + QStringLiteral(" 실패"));
+  } else if (!IsFileDirectlyIn(documents, fullPath)) {
+    // The name is a plain one; this holds whatever it became.
+    qWarning("download refused: %s is not in the documents folder", qPrintable(fullPath));
+    fullPath.clear();
+  } else if (!QDir().mkpath(documents)) {
+    // The documents folder itself is made when missing; no other folder ever is.
+    qWarning("download refused: the documents folder %s cannot be made", qPrintable(documents));
+    fullPath.clear();
   }
+  if (fullPath.isEmpty()) ShowStatusText(name + QStringLiteral(" 실패"));
 }
 
 void TMainForm::Chromium1DownloadUpdated(int browser, int download, const QString& fullPath,

@@ -16,13 +16,16 @@ struct TKeyAction {
 };
 TKeyAction DevToolsKeyAction(int key, bool press, bool autoRepeat, bool devToolsVisible);
 
-// The name a download of the main browser is saved under: `suggestedName`, or
-// "DownloadedFile" when the server suggests none.
+// The name a download of the main browser is saved under: the server's
+// `suggestedName` made a plain file name (CleanDownloadName, at most
+// DownloadNameMaxBytes long), "DownloadedFile" when it suggests none.
 QString DownloadFileName(const QString& suggestedName);
-// The file a download of the main browser goes to: `suggestedName`, or
-// "DownloadedFile" when the server suggests none, in the folder `documents`.
-// Empty when there is no documents folder.
+// The file a download of the main browser goes to: DownloadFileName in the
+// folder `documents`. Empty when there is no documents folder.
 QString DownloadTargetPath(const QString& documents, const QString& suggestedName);
+// True when `path` names a file directly in the folder `folder` (not in one
+// below it or elsewhere, not the folder itself).
+bool IsFileDirectlyIn(const QString& folder, const QString& path);
 
 // The status line for a download of `path`: "<path> 완료" when complete, "<path>
 // 실패" when cancelled, "<path> : 42.5%" while running with a known size (empty,

@@ -52,10 +52,14 @@ enum TCefState { STATE_DEFAULT, STATE_ENABLED, STATE_DISABLED };
 enum TDownloadState { dsInProgress, dsComplete, dsCancelled, dsInterrupted };
 
 // The file a download goes to: `fileName` in `dir`, or, when a file or a download
-// under way (`busy`) holds that name, the first free name with " (1)", " (2)", ...
-// before the extension (up to 100, then a time stamp).
+// not yet ended (`busy`) holds that name, the first free name with " (1)", " (2)",
+// ... before the extension (up to 100, then a time stamp).
 QString UniqueDownloadPath(const QString& dir, const QString& fileName,
                            const std::set<QString>& busy = {});
+// The longest name (UTF-8 bytes) to give a download: the file system's 255, less
+// the ending of the engine's partial file (".download") and the longest ending
+// UniqueDownloadPath adds (" - yyyy-MM-ddThhmmss.zzz").
+inline constexpr int DownloadNameMaxBytes = 255 - 9 - 24;
 // ===== End of downloads, certificates and keys: types =====
 
 // Zoom steps in percent; index 6 is 100 %.
@@ -316,6 +320,8 @@ class TChromium : public QObject {
 
   // The developer tools of the main browser, docked in `host` (a child widget of
   // the window); `inspectElementAt` in view coordinates, or NoInspectCoord twice.
+  // The element there is chosen in the tools through the private channel, unseen
+  // by the page; while the channel is not ready the tools open with none chosen.
   void ShowDevTools(const QPoint& inspectElementAt, QWidget* host);
   void CloseDevTools(QWidget* host);
   bool DevToolsShown() const;
@@ -358,8 +364,8 @@ class TChromium : public QObject {
   void ContextMenuRequested(int browser, QWebEngineView* view, const QPoint& globalPos,
                             bool engineMenu = true);
   void VisitNavigationEntry(int index, bool currentOnly);
+  void InspectElementAt(const QPoint& viewPoint);
   QPointer<QWebEngineView> FDevToolsView;
-  bool FInspectPending = false;  // a synthetic right-click selects the element to inspect
   int FDevToolsId = -1;          // ids of developer-tools views count down from -1
   std::map<int, QPointer<QWebEngineView>> FDevToolsViews;
   // ===== End of menus and tools =====
@@ -378,11 +384,15 @@ class TChromium : public QObject {
   void OnCertificateError(int browser, int code, const QString& url);
   // The main browser starts a download (other browsers' downloads are left to the
   // engine, which drops them). `suggestedName` is the file name the server gives,
-  // empty when it gives none. A handler sets `fullPath`; the download then goes
-  // there at once, without a dialog; left empty, the download is cancelled. An
-  // existing file is never replaced: the name gets " (1)", " (2)", ... before its
-  // extension, as the engine names its own downloads. `totalBytes` is -1 while the
-  // size is not known (this engine never knows it yet at this point).
+  // as it gives it (a path, control characters and all: hostile), empty when it
+  // gives none (the engine's placeholder name counts as none). A handler sets
+  // `fullPath`, a file in a folder that exists; the download then goes there at
+  // once, without a dialog. Left empty, the download is cancelled; a path whose
+  // folder does not exist or that names no file is refused (reported as
+  // cancelled). No folder is made. Neither an existing file nor the file of a
+  // download not yet ended is ever replaced: the name gets " (1)", " (2)", ...
+  // before its extension. `totalBytes` is -1 while the size is not known (this
+  // engine never knows it yet at this point).
   void OnBeforeDownload(int browser, int download, const QString& url,
                         const QString& suggestedName, qint64 totalBytes, QString& fullPath);
   // An accepted download moved on. `fullPath` is the file it goes to; `total` is
@@ -397,7 +407,7 @@ class TChromium : public QObject {
   void WireDownloads();
   void DownloadRequested(QWebEngineDownloadRequest* request);
   QWebEngineProfile* FDownloadProfile = nullptr;  // whose downloads are watched
-  std::set<QString> FDownloadTargets;             // files of downloads under way
+  std::set<QString> FDownloadTargets;             // files of downloads not yet ended
   std::map<quint32, QString> FDownloadPaths;      // accepted downloads: engine id -> file
   // ===== End of downloads, certificates and keys =====
 

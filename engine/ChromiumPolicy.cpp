@@ -16,8 +16,15 @@
 
 namespace {
 
-// The engine's name for a download whose server suggests none.
-const char* const EngineNoName = "qwe_download";
+// The engine's name for a download whose server suggests none; the engine adds
+// the extension of the answer's type when it knows one ("qwe_download.pdf").
+const QLatin1String EngineNoName("qwe_download");
+
+bool IsEngineNoName(const QString& name) {
+  return name == EngineNoName ||
+         (name.startsWith(EngineNoName) && name.size() > EngineNoName.size() &&
+          name.at(EngineNoName.size()) == QLatin1Char('.'));
+}
 
 TDownloadState StateOf(QWebEngineDownloadRequest::DownloadState s) {
   switch (s) {
@@ -103,7 +110,7 @@ void TChromium::DownloadRequested(QWebEngineDownloadRequest* request) {
     request->setDownloadFileName(target.fileName());
   } else {
     QString suggested = request->suggestedFileName();
-    if (suggested == QLatin1String(EngineNoName)) suggested.clear();
+    if (IsEngineNoName(suggested)) suggested.clear();
     QString fullPath;
     emit OnBeforeDownload(browser, download, request->url().toString(), suggested,
                           request->totalBytes(), fullPath);
@@ -111,17 +118,29 @@ void TChromium::DownloadRequested(QWebEngineDownloadRequest* request) {
       request->cancel();
       return;
     }
+    // The owner names a file in a folder that exists; no folder is made here (the
+    // engine itself would make any that is missing).
     const QFileInfo target(fullPath);
     const QString dir = target.absolutePath();
-    QDir().mkpath(dir);
+    const QString name = target.fileName();
+    // Free among the files on disk and the downloads not yet ended, and in that
+    // folder (the engine would write over a file of that name, and two downloads
+    // of one name would end in one file).
+    const QString path = name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+                             ? QString()
+                             : UniqueDownloadPath(dir, name, FDownloadTargets);
+    if (path.isEmpty() || !QFileInfo(dir).isDir() || QFileInfo(path).absolutePath() != dir) {
+      qWarning("download refused: %s is no file in an existing folder", qPrintable(fullPath));
+      request->cancel();
+      emit OnDownloadUpdated(browser, download, fullPath, dsCancelled, 0, -1);
+      return;
+    }
     request->setDownloadDirectory(dir);
-    // The engine's own name gets its own free name from the engine; another name is
-    // made free here (the engine would write over an existing file of that name).
-    if (suggested.isEmpty() || target.fileName() != suggested)
-      request->setDownloadFileName(
-          QFileInfo(UniqueDownloadPath(dir, target.fileName(), FDownloadTargets)).fileName());
+    request->setDownloadFileName(QFileInfo(path).fileName());
   }
   const QString path = QDir(request->downloadDirectory()).filePath(request->downloadFileName());
+  // The name stays taken until the download has ended: an interrupted one may be
+  // started again by the engine, into the same file.
   FDownloadTargets.insert(path);
   FDownloadPaths[request->id()] = path;
 
@@ -135,11 +154,11 @@ void TChromium::DownloadRequested(QWebEngineDownloadRequest* request) {
     if (*ended || request->state() == QWebEngineDownloadRequest::DownloadRequested) return;
     const TDownloadState state = StateOf(request->state());
     if (*sized < 0 && request->totalBytes() >= 0) *sized = request->totalBytes() > 0 ? 1 : 0;
-    if (state != dsInProgress) FDownloadTargets.erase(path);
     // An interrupted download may still be started again by the engine.
     if (state == dsComplete || state == dsCancelled) {
       *ended = true;
       FDownloadPaths.erase(request->id());
+      FDownloadTargets.erase(path);
     }
     emit OnDownloadUpdated(browser, download, path, state, request->receivedBytes(),
                            *sized == 1 ? request->totalBytes() : -1);

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QNetworkCookie>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -16,10 +15,13 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <memory>
 
 #include "engine/ChromiumInternal.h"
+#include "engine/DevToolsChannel.h"
 
 // --- Menu model ---
 
@@ -52,12 +54,6 @@ void TChromium::ContextMenuRequested(int browser, QWebEngineView* view, const QP
     params.isEditable = req->isContentEditable();
     params.linkUrl = req->linkUrl().toString();
   }
-  if (browser == FMainId && FInspectPending) {
-    // The right-click made by ShowDevTools: it only tells the tools where to look.
-    FInspectPending = false;
-    view->page()->triggerAction(QWebEnginePage::InspectElement);
-    return;
-  }
   QMenu* menu = engineMenu ? view->createStandardContextMenu() : new QMenu(view);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setAccessibleName(QStringLiteral("페이지 메뉴"));
@@ -74,12 +70,69 @@ void TChromium::ContextMenuRequested(int browser, QWebEngineView* view, const QP
 
 namespace {
 
+// The docked tools' frontend selects an element when it is told so, as it is
+// when the user picks one in the page: the engine's own "inspect node requested"
+// event, handed to the frontend's message entry. This script, in the frontend's
+// document from its creation on, holds such a request until the frontend's page
+// model is there: that model switches the engine's overlay on as it is made, so
+// the first such command it sends tells that it can take the event. Nothing of
+// this reaches the inspected page.
+const char InspectScriptText[] = R"JS(
+(function () {
+  'use strict';
+  const key = Symbol.for('vx-inspect-node');
+  let ready = false, pending = 0;
+  function deliver() {
+    if (!ready || !pending || !window.DevToolsAPI) return;
+    const node = pending;
+    pending = 0;
+    window.DevToolsAPI.dispatchMessage(JSON.stringify(
+        {method: 'Overlay.inspectNodeRequested', params: {backendNodeId: node}}));
+  }
+  function watch(host) {
+    if (!host || typeof host.sendMessageToBackend !== 'function' || host[key]) return;
+    Object.defineProperty(host, key, {value: true});
+    const send = host.sendMessageToBackend;
+    host.sendMessageToBackend = function (message) {
+      if (!ready && typeof message === 'string' && message.indexOf('"Overlay.enable"') !== -1) {
+        try {
+          const m = JSON.parse(message);
+          if (m.method === 'Overlay.enable' && !m.sessionId) {
+            ready = true;
+            setTimeout(deliver, 0);
+          }
+        } catch (e) {}
+      }
+      return send.apply(this, arguments);
+    };
+  }
+  let current = window.InspectorFrontendHost;
+  if (current) {
+    watch(current);
+  } else {
+    Object.defineProperty(window, 'InspectorFrontendHost', {
+      configurable: true, enumerable: true,
+      get: function () { return current; },
+      set: function (value) { current = value; watch(value); }
+    });
+  }
+  Object.defineProperty(window, key, {value: function (node) { pending = node; deliver(); }});
+})();
+)JS";
+
 QWebEngineView* NewDevToolsView(TChromium* owner, QWebEngineProfile* profile, QWidget* parent,
                                 int id) {
   auto* view = new TChromiumView(owner, parent);
   view->FDevToolsId = id;
   view->setPage(new QWebEnginePage(profile, view));
   view->setAccessibleName(QStringLiteral("개발자 도구"));
+  QWebEngineScript inspect;
+  inspect.setName(QStringLiteral("vx-inspect"));
+  inspect.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  inspect.setWorldId(QWebEngineScript::MainWorld);
+  inspect.setRunsOnSubFrames(false);
+  inspect.setSourceCode(QString::fromLatin1(InspectScriptText));
+  view->page()->scripts().insert(inspect);
   // The tools' own pages refuse bad certificates as every browser does.
   owner->RefuseCertificateErrors(view->page(), id);
   return view;
@@ -103,20 +156,38 @@ void TChromium::ShowDevTools(const QPoint& inspectElementAt, QWidget* host) {
   }
   FDevToolsView->show();
   if (inspectElementAt.x() == NoInspectCoord && inspectElementAt.y() == NoInspectCoord) return;
-  // The engine inspects the element of the last right-click: make one at the point,
-  // whose menu ContextMenuRequested turns into the inspection.
-  QWidget* target = b->view->focusProxy() ? b->view->focusProxy() : b->view.data();
-  const QPoint p = inspectElementAt;
-  const QPoint g = target->mapToGlobal(p);
-  FInspectPending = true;
-  QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::RightButton, Qt::RightButton,
-                    Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::RightButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &release);
-  // A page that never answers does not turn the user's next right-click into one.
-  QTimer::singleShot(2000, this, [this] { FInspectPending = false; });
+  InspectElementAt(inspectElementAt);
+}
+
+// The element is found through the private channel and handed to the docked
+// tools' frontend; the page sees neither. Without the channel the tools stay as
+// they are, with no element chosen (the engine's own way needs a right-click in
+// the page, which the page would see).
+void TChromium::InspectElementAt(const QPoint& viewPoint) {
+  TBrowser* b = Find(FMainId);
+  if (!b || !b->page || !FDevToolsView || !ProtocolChannelReady()) return;
+  const double zoom = b->page->zoomFactor() > 0 ? b->page->zoomFactor() : 1.0;
+  const QPointF css(viewPoint.x() / zoom, viewPoint.y() / zoom);
+  QPointer<QWebEngineView> tools = FDevToolsView;
+  FChannel->NodeAt(css, [tools](bool ok, int node) {
+    if (!ok || node <= 0 || !tools) return;
+    const QString call = QStringLiteral(
+                             "(function (f) { if (!f) return false; f(%1); return true; })"
+                             "(window[Symbol.for('vx-inspect-node')])")
+                             .arg(node);
+    QWebEnginePage* page = tools->page();
+    // Until the frontend's document exists the call finds nothing: it is made
+    // again once the frontend has loaded.
+    page->runJavaScript(call, QWebEngineScript::MainWorld, [tools, call](const QVariant& done) {
+      if (done.toBool() || !tools) return;
+      QWebEnginePage* page = tools->page();
+      auto once = std::make_shared<QMetaObject::Connection>();
+      *once = QObject::connect(page, &QWebEnginePage::loadFinished, page, [page, call, once] {
+        QObject::disconnect(*once);
+        page->runJavaScript(call, QWebEngineScript::MainWorld);
+      });
+    });
+  });
 }
 
 bool TChromium::DevToolsShown() const {
@@ -135,7 +206,6 @@ void TChromium::CloseDevTools(QWidget* host) {
       FDevToolsViews.erase(v->FDevToolsId);
     delete FDevToolsView.data();
   }
-  FInspectPending = false;
 }
 
 QWidget* TChromium::ShowDevToolsWindow(int browser) {

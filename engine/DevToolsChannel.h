@@ -135,6 +135,10 @@ class TDevToolsChannel : public QObject {
   // The frame at `cssPoint` (the page's CSS pixels, as from the view's top left).
   // Empty id with ok true: no frame there (outside every document).
   void FrameAt(const QPointF& cssPoint, std::function<void(bool ok, const QString& frameId)> done);
+  // The element at `cssPoint` (as FrameAt): its backend node id, which names the
+  // same element in every session to the page, the visible developer tools'
+  // included. 0 with ok true: no element there.
+  void NodeAt(const QPointF& cssPoint, std::function<void(bool ok, int backendNodeId)> done);
   // The page as shown (iframes included); a null image on failure.
   void CaptureScreenshot(std::function<void(const QImage& image)> done);
 

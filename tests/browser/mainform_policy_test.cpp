@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -169,6 +172,21 @@ class TestMainFormPolicy : public QObject {
     if (!QTest::qWaitFor(ended, 20000)) return {};
     return updated.last().at(2).toString();
   }
+  // The documents folder, there and empty: the names the next download gets are its own.
+  void EmptyDocs() {
+    QVERIFY(QDir(Docs()).removeRecursively());
+    QVERIFY(QDir().mkpath(Docs()));
+  }
+  // Every file and folder under the test's home, by relative path, sorted.
+  QStringList HomeTree() const {
+    QStringList out;
+    QDirIterator it(home.path(),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) out << QDir(home.path()).relativeFilePath(it.next());
+    out.sort();
+    return out;
+  }
   // F12 down, held for `repeats` keyboard repeats, then up, in `w` as the window
   // system delivers it; no message may arrive before the key is up.
   void PressF12(QWindow* w, TDevToolsMessages& seen, int repeats) {
@@ -253,6 +271,42 @@ class TestMainFormPolicy : public QObject {
     QTest::newRow("no folder") << ""
                                << "r.pdf"
                                << "";
+    QTest::newRow("up") << "/home/u/Documents"
+                        << "../../.bashrc"
+                        << "/home/u/Documents/.bashrc";
+    QTest::newRow("absolute") << "/home/u/Documents"
+                              << "/etc/passwd"
+                              << "/home/u/Documents/passwd";
+    QTest::newRow("dot dot") << "/home/u/Documents"
+                             << ".."
+                             << "/home/u/Documents/DownloadedFile";
+    QTest::newRow("line break") << "/home/u/Documents"
+                                << "a\nb.txt"
+                                << "/home/u/Documents/ab.txt";
+  }
+
+  void fileDirectlyIn_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("in");
+    const QString d = "/home/u/Documents";
+    QTest::newRow("file") << d << d + "/a.txt" << true;
+    QTest::newRow("folder with separator") << d + "/" << d + "/a.txt" << true;
+    QTest::newRow("sub-folder") << d << d + "/sub/a.txt" << false;
+    QTest::newRow("parent") << d << d + "/../a.txt" << false;
+    QTest::newRow("the folder itself") << d << d << false;
+    QTest::newRow("dot") << d << d + "/." << false;
+    QTest::newRow("dot dot") << d << d + "/.." << false;
+    QTest::newRow("sibling with the same start") << d << "/home/u/Documents2/a.txt" << false;
+    QTest::newRow("no folder") << ""
+                               << "/a.txt" << false;
+    QTest::newRow("no path") << d << "" << false;
+  }
+  void fileDirectlyIn() {
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    QFETCH(bool, in);
+    QCOMPARE(IsFileDirectlyIn(folder, path), in);
   }
   void downloadTargetPath() {
     QFETCH(QString, documents);
@@ -559,6 +613,131 @@ class TestMainFormPolicy : public QObject {
              qPrintable(form->PanelStatusM->text()));
     other.CloseAllBrowsers();
     QTRY_COMPARE_WITH_TIMEOUT(other.BrowserCount(), 0, 10000);
+  }
+
+  // Names a page may give a download: whatever they hold, the bytes land in one
+  // plain file directly in the documents folder, and nothing else appears anywhere
+  // in the test's home (no folder, no file outside it).
+  void hostileDownloadNames_data() {
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("disposition");  // the Content-Disposition value
+    QTest::addColumn<QString>("name");            // the file in the documents folder
+    const QByteArray bin = "application/octet-stream";
+    const auto encoded = [](const QString& s) { return s.toUtf8().toPercentEncoding(); };
+    QTest::newRow("up, slash") << bin
+                               << QByteArray(
+                                      "attachment; filename=\"../.config/autostart/x.desktop\"")
+                               << "x.desktop";
+    QTest::newRow("up, encoded") << bin << "attachment; filename*=UTF-8''" + encoded("../up.txt")
+                                 << "up.txt";
+    QTest::newRow("up, backslash")
+        << bin << QByteArray("attachment; filename=\"..\\\\back.txt\"") << "back.txt";
+    const QString abs = QStringLiteral("/tmp/vx-absolute-%1.txt").arg(getpid());
+    QTest::newRow("absolute") << bin << "attachment; filename*=UTF-8''" + encoded(abs)
+                              << QFileInfo(abs).fileName();
+    QTest::newRow("absolute in home")
+        << bin << "attachment; filename*=UTF-8''" + encoded(home.filePath("in-home.txt"))
+        << "in-home.txt";
+    QTest::newRow("dot dot") << bin << QByteArray("attachment; filename=\"..\"")
+                             << "DownloadedFile";
+    QTest::newRow("dot") << bin << QByteArray("attachment; filename=\".\"") << "DownloadedFile";
+    QTest::newRow("line breaks and controls")
+        << bin
+        << "attachment; filename*=UTF-8''" + encoded(
+                                                 "a\nb\r\nc\x01\x1b"
+                                                 "d\x7f.txt")
+        << "abcd.txt";
+    QTest::newRow("direction override")
+        << bin << "attachment; filename*=UTF-8''" + encoded(QString::fromUtf8("doc\u202Etxt.exe"))
+        << "doctxt.exe";
+    // 296 + 4 bytes: the name keeps its extension within the limit.
+    QTest::newRow("300 bytes") << bin
+                               << "attachment; filename*=UTF-8''" +
+                                      encoded(QString(296, 'n') + ".bin")
+                               << QString(DownloadNameMaxBytes - 4, 'n') + ".bin";
+    // 100 letters of 3 bytes: whole letters only.
+    const QString ga = QString::fromUtf8("\xEA\xB0\x80");
+    QTest::newRow("300 bytes, Korean")
+        << bin << "attachment; filename*=UTF-8''" + encoded(ga.repeated(100) + ".txt")
+        << ga.repeated((DownloadNameMaxBytes - 4) / 3) + ".txt";
+    // The engine's placeholder with the extension of the type is no name.
+    QTest::newRow("nameless PDF") << QByteArray("application/pdf") << QByteArray("attachment")
+                                  << "DownloadedFile";
+  }
+  void hostileDownloadNames() {
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, disposition);
+    QFETCH(QString, name);
+    const QByteArray body = "bytes of " + QByteArray(QTest::currentDataTag());
+    server.Routes["/hostile/"] =
+        TTestServer::Fixed(type, body, "Content-Disposition: " + disposition + "\r\n");
+    EmptyDocs();
+    const QStringList before = HomeTree();
+    const QString abs = QStringLiteral("/tmp/vx-absolute-%1.txt").arg(getpid());
+    const QString path = DownloadInMain("/hostile/");
+    QCOMPARE(path, Docs() + "/" + name);
+    QCOMPARE(form->PanelStatusM->text(), path + " 완료");
+    QCOMPARE(FileBytes(path), body);
+    QStringList after = HomeTree();
+    QVERIFY2(after.removeOne("docs/" + name), qPrintable(after.join('\n')));
+    QCOMPARE(after, before);
+    QVERIFY(!QFileInfo::exists(abs));
+    QVERIFY(QFile::remove(path));
+  }
+
+  // Two downloads of one name at once (the first one's answer is slow, so it is
+  // still under way when the second one ends): two files, each with its own bytes,
+  // both complete. The pair of nameless ones goes through the engine's placeholder.
+  void sameNameDownloadsAtOnce_data() {
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("disposition");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("named") << QByteArray("application/octet-stream")
+                           << QByteArray("attachment; filename=\"twin.txt\"") << "twin.txt"
+                           << "twin (1).txt";
+    QTest::newRow("nameless PDF") << QByteArray("application/pdf") << QByteArray("attachment")
+                                  << "DownloadedFile"
+                                  << "DownloadedFile (1)";
+  }
+  void sameNameDownloadsAtOnce() {
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, disposition);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    EmptyDocs();
+    const QByteArray extra = "Content-Disposition: " + disposition + "\r\n";
+    const QByteArray slowBody = QByteArray(60000, 's') + "slow end";
+    QPointer<QTcpSocket> held;
+    server.Routes["/slow/"] = [&](QTcpSocket* s) {
+      s->write(TTestServer::Head(type, slowBody.size(), extra) + slowBody.left(30000));
+      held = s;
+    };
+    server.Routes["/fast/"] = TTestServer::Fixed(type, "fast body", extra);
+    QSignalSpy updated(form->Chromium1, &TChromium::OnDownloadUpdated);
+    const auto stateOf = [&](const QString& path) {
+      int state = -1;
+      for (const auto& args : updated)
+        if (args.at(2).toString() == path) state = args.at(3).toInt();
+      return state;
+    };
+    form->Chromium1->LoadURL(server.Url("/slow/"));
+    QTRY_VERIFY_WITH_TIMEOUT(!updated.isEmpty() && updated.last().at(4).toLongLong() > 0, 20000);
+    const QString slowPath = updated.last().at(2).toString();
+    QCOMPARE(slowPath, Docs() + "/" + first);
+    form->Chromium1->LoadURL(server.Url("/fast/"));
+    const QString fastPath = Docs() + "/" + second;
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(fastPath), int(dsComplete), 20000);
+    QCOMPARE(stateOf(slowPath), int(dsInProgress));
+    QVERIFY(held);
+    held->write(slowBody.mid(30000));
+    held->disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(slowPath), int(dsComplete), 20000);
+    QCOMPARE(form->PanelStatusM->text(), slowPath + " 완료");
+    QCOMPARE(FileBytes(slowPath), slowBody);
+    QCOMPARE(FileBytes(fastPath), QByteArray("fast body"));
+    QVERIFY(QFile::remove(slowPath));
+    QVERIFY(QFile::remove(fastPath));
   }
 
   // --- F12 ---

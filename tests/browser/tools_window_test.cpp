@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -27,6 +28,7 @@
 #include "browser/MainMessages.h"
 #include "browser/ToggleSwitch.h"
 #include "browser/uSimpleTextViewer.h"
+#include "tests/common/PageScript.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
@@ -103,6 +105,22 @@ class TestTools : public QObject {
     while (!(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) && t.elapsed() < 10000)
       QTest::qWait(30);
     return menu;
+  }
+  QString PageJs(const QString& code) { return RunPageScript(MainView()->page(), code).toString(); }
+  // The element the docked tools' element tree has selected, as its line reads
+  // ("" when none is). The tree lives in shadow roots of the bundled frontend: its
+  // names belong to the frontend of this engine version.
+  QString SelectedInTools() {
+    QWebEngineView* tools = form->Chromium1->DevToolsView();
+    if (!tools) return {};
+    return RunPageScript(
+               tools->page(),
+               "(function(){function find(r){const h=r.querySelector("
+               "'.elements-tree-outline li.selected');if(h)return h;"
+               "for(const e of r.querySelectorAll('*'))if(e.shadowRoot){const f=find(e.shadowRoot);"
+               "if(f)return f;}return null;}const li=find(document);"
+               "return li?li.textContent:'';})()")
+        .toString();
   }
   void Choose(QMenu* menu, int commandId) {
     for (QAction* a : menu->actions())
@@ -265,6 +283,56 @@ class TestTools : public QObject {
     QVERIFY(!form->Splitter1->isVisible());
     QVERIFY(!form->Chromium1->DevToolsShown());
     form->showMaximized();
+  }
+
+  // F12 and "Show DevTools" at a point choose the element in the tools without a
+  // single event reaching the page, and the user's next right-click is a right-click.
+  void inspectingLeavesThePageAlone() {
+    server.Pages["/events"] =
+        "<html><head><title>E</title></head><body style='margin:0'>"
+        "<div id='vx-corner' style='position:absolute;left:0;top:0;width:80px;height:80px'>"
+        "</div><div id='vx-spot' style='position:absolute;left:300px;top:200px;width:100px;"
+        "height:100px'></div><script>window.seen=[];for(const t of ['mousedown','mouseup',"
+        "'pointerdown','pointerup','click','auxclick','contextmenu'])addEventListener(t,"
+        "e=>seen.push(t+'@'+e.clientX+','+e.clientY),true);</script></body></html>";
+    Load("/events", "E");
+    QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->ProtocolChannelReady(), 20000);
+    const auto seen = [this] { return PageJs("JSON.stringify(window.seen)"); };
+
+    // F12 as the user presses it, with the page focused: the element at (0, 0).
+    form->activateWindow();
+    QTRY_VERIFY(form->isActiveWindow());
+    MainView()->setFocus();
+    QCOMPARE(QProcess::execute("xdotool", {"key", "F12"}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(form->DevTools->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(SelectedInTools().contains("vx-corner"), 20000);
+    Screenshot("tools_inspect_f12");
+    QCOMPARE(seen(), QString("[]"));
+    PostMessageTo(form.get(), MAINFORM_HIDEDEVTOOLS);
+    QTRY_VERIFY(!form->DevTools->isVisible());
+
+    // "Show DevTools" from the right-click menu: the element under the click. The
+    // user's own right-click reaches the page; what the program does after it does not.
+    QMenu* menu = RightClick(MainView(), QPoint(340, 240));
+    QVERIFY(menu);
+    QTRY_VERIFY(seen().contains("contextmenu@340,240"));
+    PageJs("window.seen=[]");
+    Choose(menu, 26501);
+    QTRY_VERIFY_WITH_TIMEOUT(form->DevTools->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(SelectedInTools().contains("vx-spot"), 20000);
+    Screenshot("tools_inspect_point");
+    QCOMPARE(seen(), QString("[]"));
+
+    // At once, the user's right-click is an ordinary one with the window's menu.
+    lastMenu.clear();
+    menu = RightClick(MainView(), QPoint(40, 40));
+    QVERIFY(menu);
+    QTRY_VERIFY(!lastMenu.isEmpty());
+    QCOMPARE(lastMenu.mid(lastMenu.size() - 2, 1), QList<int>{26502});
+    QVERIFY(seen().contains("contextmenu@40,40"));
+    menu->close();
+    PostMessageTo(form.get(), MAINFORM_HIDEDEVTOOLS);
+    QTRY_VERIFY(!form->DevTools->isVisible());
   }
 
   void historyAndHeadersInTheViewer() {

@@ -4,11 +4,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineLoadingInfo>
@@ -484,6 +486,77 @@ class TestChromium : public QObject {
     QFile pdf(dir.filePath("x.pdf"));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+  }
+
+  // The owner's path is taken only as a file in a folder that exists: a missing
+  // folder is never made and a path that names no file is refused, both reported
+  // as cancelled; a good one is downloaded.
+  void downloadsMakeNoFolder() {
+    server.Pages["/dl.bin"] = "downloaded";
+    server.Types["/dl.bin"] = "application/octet-stream";
+    server.Headers["/dl.bin"] = {"Content-Disposition: attachment; filename=\"dl.bin\""};
+    Start(server.Url("/a"));
+    QTemporaryDir dir;
+    QString target;
+    const auto watch = connect(chromium.get(), &TChromium::OnBeforeDownload, this,
+                               [&](int, int, const QString&, const QString&, qint64,
+                                   QString& fullPath) { fullPath = target; });
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+    struct {
+      QString path;
+      TDownloadState state;
+    } cases[] = {{dir.filePath("missing/sub/x.bin"), dsCancelled},
+                 {dir.filePath(".."), dsCancelled},
+                 {dir.filePath("x.bin"), dsComplete}};
+    for (const auto& c : cases) {
+      target = c.path;
+      QSignalSpy updated(chromium.get(), &TChromium::OnDownloadUpdated);
+      chromium->LoadURL(server.Url("/dl.bin"));
+      QTRY_VERIFY_WITH_TIMEOUT(
+          !updated.isEmpty() && updated.last().at(3).value<TDownloadState>() != dsInProgress,
+          20000);
+      QCOMPARE(updated.last().at(2).toString(), c.path);
+      QCOMPARE(updated.last().at(3).value<TDownloadState>(), c.state);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"x.bin"});
+    QFile file(dir.filePath("x.bin"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("downloaded"));
+  }
+
+  // Without the private channel, developer tools asked to inspect a point open with
+  // no element chosen: nothing is made up for the page to see, and the user's next
+  // right-click is an ordinary one.
+  void inspectWithoutTheChannelLeavesThePageAlone() {
+    server.Pages["/events"] =
+        "<html><head><title>Events</title></head><body style='margin:0;height:500px'>"
+        "<script>window.seen=[];for(const t of ['mousedown','mouseup','pointerdown',"
+        "'click','auxclick','contextmenu'])addEventListener(t,e=>seen.push(t),true);"
+        "</script>events</body></html>";
+    Start(server.Url("/events"));
+    QVERIFY(!chromium->ProtocolChannelReady());
+    QWebEngineView* view = chromium->BrowserView(chromium->BrowserId());
+    int menus = 0;
+    const auto watch =
+        connect(chromium.get(), &TChromium::OnBeforeContextMenu, this, [&] { ++menus; });
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+    QWidget tools;
+    tools.resize(400, 600);
+    tools.show();
+    chromium->ShowDevTools(QPoint(20, 20), &tools);
+    QVERIFY(chromium->DevToolsView());
+    QSignalSpy toolsLoaded(chromium->DevToolsView()->page(), &QWebEnginePage::loadFinished);
+    QVERIFY(toolsLoaded.wait(20000));
+    QCOMPARE(RunPageScript(view->page(), "JSON.stringify(seen)").toString(), QString("[]"));
+    QCOMPARE(menus, 0);
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
+    QTRY_COMPARE_WITH_TIMEOUT(menus, 1, 10000);
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    QVERIFY(RunPageScript(view->page(), "seen.join()").toString().contains("contextmenu"));
+    chromium->CloseDevTools(&tools);
+    QVERIFY(!chromium->DevToolsShown());
   }
 
   // The print dialog goes with its browser: closing every browser while it is
