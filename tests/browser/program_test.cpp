@@ -153,16 +153,21 @@ class TestProgram : public QObject {
     const auto kill = qScopeGuard([&] { KillIfRunning(p); });
     const unsigned long win = XWaitForWindow(*p, "KX5Browser");
     QVERIFY(win);
-    QTRY_VERIFY_WITH_TIMEOUT(copy.Log().contains("console messages are not logged any more"),
-                             60000);
+    const auto readLog = [&] {
+      QFile f(logPath);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The log is read whole: a few times a second is enough.
+    QElapsedTimer waited;
+    waited.start();
+    while (!readLog().contains("console messages are not logged any more") &&
+           waited.elapsed() < 60000)
+      QTest::qWait(250);
     QVERIFY(XSendClose(win));
     copy.ExpectCleanEnd(*p);
 
     QVERIFY(ReadAll(logPath + ".1").startsWith("older run\n"));
-    const QByteArray log = [&] {
-      QFile f(logPath);
-      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray log = readLog();
     QVERIFY2(log.size() < (9 << 20), qPrintable(QString::number(log.size())));
     QCOMPARE(log.count("console messages are not logged any more"), 1);
     QVERIFY(!log.contains("flood done"));
