@@ -135,6 +135,8 @@ class TestProgram : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!Viewable(*p, win), 2000);  // hidden at once
     QVERIFY(XSendClose(win));                            // a second request changes nothing
     program.ExpectCleanEnd(*p);
+    // What the program wrote last reached the log before it ended.
+    QVERIFY(program.Log().contains("Vornex7] the program ends (code 0)\n"));
   }
 
   // A page that floods its console: the log keeps to its bound, no page text
