@@ -122,7 +122,7 @@ std::string TLogShaper::Shape(std::string_view record) {
     out = EscapeControls(record) + "\n";
     FPageBytes += out.size();
   } else {
-    // The writer's first line as it is; its further lines indented.
+    // The writer's first line, then its further lines indented.
     size_t start = 0;
     while (start <= record.size()) {
       size_t end = record.find('\n', start);
@@ -191,12 +191,14 @@ bool TEngineLog::Start(const std::string& path, int fd) {
   FWake = wake;
   FTarget = fd;
   FShaper = TLogShaper();
+  FStop = false;
   FThread = std::thread([this] { Run(); });
   return true;
 }
 
 void TEngineLog::Stop() {
   if (!Running()) return;
+  FStop = true;
   const std::uint64_t one = 1;
   (void)!write(FWake, &one, sizeof one);
   FThread.join();
@@ -217,9 +219,14 @@ void TEngineLog::Run() {
       if (errno == EINTR) continue;
       break;
     }
-    stopping = (p[1].revents & POLLIN) != 0;
-    // Everything there now; while stopping, at most what a moment brings.
-    for (int records = 0; !stopping || records < 100000; ++records) {
+    // Everything there now; once stopping, at most what a moment brings (a
+    // writer that never pauses must not keep the program from ending).
+    for (int records = 0;; ++records) {
+      if (!stopping && FStop.load()) {
+        stopping = true;
+        records = 0;
+      }
+      if (stopping && records >= 100000) break;
       const ssize_t n = recv(FRead, buf.data(), buf.size(), MSG_DONTWAIT | MSG_TRUNC);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) break;

@@ -18,6 +18,7 @@
 //    older file is kept) and a new log is begun.
 // The file is its user's only (0600).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,6 +79,7 @@ class TEngineLog {
 
   int FFile = -1, FRead = -1, FWake = -1, FTarget = -1;
   size_t FMaxRecord = 0;
+  std::atomic<bool> FStop{false};
   std::thread FThread;
   TLogShaper FShaper;
 };

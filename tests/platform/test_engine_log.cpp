@@ -2,6 +2,7 @@
 // into through its console.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,6 +206,27 @@ TEST(EngineLog, WritersInSeveralProcessesGetWholeLinesAndTheLastOneStays) {
     }
   }
   EXPECT_EQ(console, size_t(kChildren * kMessages));
+}
+
+// A page that never stops writing does not keep the program from ending.
+TEST(EngineLog, StopEndsWhileAWriterGoesOn) {
+  TTempFolder tmp;
+  const int target = dup(1);
+  TEngineLog log;
+  ASSERT_TRUE(log.Start(tmp / "debug.log", target));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string msg = std::string(kConsoleHead) + "\"" + std::string(1000, 'f') + "\"\n";
+    for (;;)
+      if (write(target, msg.data(), msg.size()) < 0) _exit(0);
+  }
+  while (ReadFile(tmp / "debug.log").size() < 100000) usleep(10000);
+  log.Stop();
+  EXPECT_FALSE(log.Running());
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(target);
 }
 
 TEST(EngineLog, ALargeLogIsRotatedAtStartKeepingOneOlderFile) {
