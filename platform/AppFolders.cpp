@@ -107,8 +107,10 @@ bool PrepareAppFolder(const TAppFolders& f, const std::string& dir) {
   }
   for (const std::string* own : {&f.settingsDir, &f.dataDir, &f.cacheHome, &f.stateDir}) {
     if (own->empty() || !StartsWith(path + "/", *own)) continue;
-    // The base folder above it is made as the desktop makes it: 0700.
-    return MakePrivateFolder(*own) && MakeFolders(path, 0700);
+    // The base folder above it is made as the desktop makes it: 0700. The
+    // cache folder holds the lock: private even if made otherwise before.
+    return MakePrivateFolder(*own) &&
+           (path == f.CacheDir() ? MakePrivateFolder(path) : MakeFolders(path, 0700));
   }
   return false;  // not one of the program's folders
 }

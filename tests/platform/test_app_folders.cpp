@@ -152,6 +152,8 @@ TEST(AppFolders, TheUsersFoldersArePrivate) {
       {tmp / "home/.config", tmp / "home/.local/share", tmp / "home/.cache", tmp / "state"});
   ASSERT_TRUE(CreateFolder(tmp / "state/Vornex7"));
   ASSERT_EQ(chmod((tmp / "state/Vornex7").c_str(), 0755), 0);  // made by someone too open
+  ASSERT_TRUE(CreateFolder(f.CacheDir()));
+  ASSERT_EQ(chmod(f.CacheDir().c_str(), 0775), 0);  // the lock's folder, open to the group
 
   for (const std::string& dir : {f.settingsDir, f.DownloadDir(), f.CacheDir(), f.stateDir})
     EXPECT_TRUE(PrepareAppFolder(f, dir)) << dir;
