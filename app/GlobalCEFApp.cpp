@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "platform/AppFolders.h"
+#include "platform/EngineLog.h"
+#include "platform/EngineSandbox.h"
 #include "platform/KnownFolders.h"
 
 // The engine's sub-process entry, exported by the engine's core library.
@@ -30,6 +32,12 @@ int processMain(int argc, const char** argv);
 TCefApplication* GlobalCEFApp = nullptr;
 
 namespace {
+
+// The log file's end in the browser process (platform/EngineLog.h).
+TEngineLog& EngineLog() {
+  static TEngineLog log;
+  return log;
+}
 
 // The executable's real path (also what the engine starts as its sub-processes).
 QString ExePath() {
@@ -52,7 +60,9 @@ bool HasProcessType(int argc, char** argv) {
   return false;
 }
 
-// The program's own lines in the log, in the engine's line format.
+// The program's own lines in the log, in the engine's line format, each one
+// line whatever the message holds (a page's text among it). One write each:
+// the log's reader takes every write as one record.
 void LogMessage(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
   const char* sev = "INFO";
   switch (type) {
@@ -73,7 +83,7 @@ void LogMessage(QtMsgType type, const QMessageLogContext& context, const QString
       break;
   }
   const QDateTime now = QDateTime::currentDateTime();
-  const QByteArray line = QStringLiteral("[%1:%2:%3:%4:%5] %6\n")
+  const QByteArray head = QStringLiteral("[%1:%2:%3:%4:%5] ")
                               .arg(getpid())
                               .arg(quintptr(QThread::currentThreadId()) & 0xffff)
                               .arg(now.toString("MMdd/hhmmss.zzz000"))
@@ -81,9 +91,14 @@ void LogMessage(QtMsgType type, const QMessageLogContext& context, const QString
                               .arg(context.category && std::strcmp(context.category, "default") != 0
                                        ? QLatin1String(context.category)
                                        : QLatin1String("Vornex7"))
-                              .arg(msg)
                               .toUtf8();
-  ssize_t ignored = write(2, line.constData(), size_t(line.size()));
+  const QByteArray text = msg.toUtf8();
+  const std::string line = head.toStdString() +
+                           EscapeControls(std::string_view(text.constData(), size_t(text.size()))) +
+                           "\n";
+  // The last words of a failing program reach the file before it ends.
+  if (type == QtFatalMsg) EngineLog().Stop();
+  ssize_t ignored = write(2, line.data(), line.size());
   (void)ignored;
   if (type == QtFatalMsg) abort();
 }
@@ -98,6 +113,8 @@ TCefApplication::~TCefApplication() {
   FProfile = nullptr;
   FApp.reset();
   FSubApp.reset();
+  // The engine has ended: what it and the program wrote goes into the file.
+  EngineLog().Stop();
 }
 
 QStringList TCefApplication::EngineSwitches() const {
@@ -128,12 +145,9 @@ bool TCefApplication::RedirectLog() {
   const QString logPath = LogPath();
   if (logPath.isEmpty()) return false;
   PrepareAppFolder(AppFolders(), QFileInfo(logPath).absolutePath().toStdString());
-  const QByteArray path = logPath.toLocal8Bit();
-  int fd = open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  // The engine logs to standard error in every process; its sub-processes inherit fd 2.
-  dup2(fd, 2);
-  close(fd);
+  // The engine logs to standard error in every process; its sub-processes
+  // inherit fd 2, which leads to the log's reader.
+  if (!EngineLog().Start(logPath.toStdString(), 2)) return false;
   qInstallMessageHandler(LogMessage);
   return true;
 }
@@ -163,7 +177,16 @@ bool TCefApplication::StartMainProcess(int& argc, char** argv) {
   if (!extra.isEmpty()) flags += ' ' + extra;
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
   qputenv("QTWEBENGINEPROCESS_PATH", ExePath().toLocal8Bit());
-  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // The engine takes the variable as set whatever its value.
+  const QByteArray noSandbox = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  const TSandboxChoice sandbox = EngineSandboxChoice(
+      geteuid(),
+      qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ? noSandbox.constData() : nullptr,
+      flags.constData());
+  if (sandbox.on)
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  else
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   // Pages are readable by assistive tools only when the engine starts with this
   // (without it the desktop's accessibility bus sees an empty document).
   qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
@@ -173,6 +196,10 @@ bool TCefApplication::StartMainProcess(int& argc, char** argv) {
   FApp = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   if (!logOk) qWarning("cannot open the log file %s", qPrintable(LogPath()));
+  if (sandbox.on)
+    qInfo("the engine's sub-processes run in its sandbox");
+  else
+    qWarning("the engine's sandbox is off: %s", sandbox.reason.c_str());
 
   const QStringList missing = MissingEngineFiles(EngineResourcesDir(), EngineLocalesDir());
   const QString runtime = QString::fromLatin1(qWebEngineVersion());

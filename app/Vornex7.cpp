@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     code = app.exec();
     delete listener;
     delete form;  // FormDestroy, before the engine goes
+    qInfo("the program ends (code %d)", code);
   } else {
     code = GlobalCEFApp->ExitCode();
   }

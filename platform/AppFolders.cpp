@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
 
@@ -100,11 +99,18 @@ const TAppFolders& AppFolders() {
 bool PrepareAppFolder(const TAppFolders& f, const std::string& dir) {
   if (dir.empty() || dir[0] != '/') return false;
   const std::string path = WithoutTrailingSlash(dir);
-  if (f.portable) return MakeFolders(path, 0777);
+  if (f.portable) {
+    // The copy's folder is the user's choice; the cache folder inside, which
+    // holds the running program's lock and the engine's profile, is private.
+    if (path == f.CacheDir()) return MakePrivateFolder(path);
+    return MakeFolders(path, 0777);
+  }
   for (const std::string* own : {&f.settingsDir, &f.dataDir, &f.cacheHome, &f.stateDir}) {
     if (own->empty() || !StartsWith(path + "/", *own)) continue;
-    // The base folder above it is made as the desktop makes it: 0700.
-    return MakePrivateFolder(*own) && MakeFolders(path, 0700);
+    // The base folder above it is made as the desktop makes it: 0700. The
+    // cache folder holds the lock: private even if made otherwise before.
+    return MakePrivateFolder(*own) &&
+           (path == f.CacheDir() ? MakePrivateFolder(path) : MakeFolders(path, 0700));
   }
   return false;  // not one of the program's folders
 }

@@ -14,7 +14,8 @@
 //   Download      $XDG_DATA_HOME/Vornex7/     (default ~/.local/share)
 //   cache         $XDG_CACHE_HOME/Vornex7/    (default ~/.cache)
 //   debug.log     $XDG_STATE_HOME/Vornex7/    (default ~/.local/state)
-// Those program folders are private to their user (mode 0700).
+// Those program folders are private to their user (mode 0700), and so is a
+// portable copy's cache folder; the log is the user's only (0600) in both.
 
 #include <string>
 #include <vector>
@@ -59,8 +60,9 @@ const TAppFolders& AppFolders();
 
 // Creates `dir`, one of the folders of `f`, with any missing parents. For a
 // portable copy the folder is made as any folder is (the copy's folder is the
-// user's choice); in the user's own folders the program's folder holding `dir`
-// is made private to its user (0700, tightened when looser) and so is every
-// folder created inside it. True when `dir` exists afterwards (and, in the
-// user's folders, its program folder is private).
+// user's choice). In the user's own folders the program's folder holding `dir`
+// is made private to its user (0700, tightened when looser; it must belong to
+// this user) and so is every folder created inside it. The cache folder, which
+// holds the running program's lock, is made private in the same way in both.
+// True when `dir` exists afterwards (and, where it must be, is private).
 bool PrepareAppFolder(const TAppFolders& f, const std::string& dir);

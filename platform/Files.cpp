@@ -22,8 +22,9 @@ TFolderEntryKind KindOf(mode_t mode) {
   return fekOther;
 }
 
-// Empties the folder open at `dirFd` (which it closes); true when all went.
-bool RemoveContentsAt(int dirFd) {
+// Empties the folder open at `dirFd` (which it closes), except the entry named
+// `keep`; true when all went.
+bool RemoveContentsAt(int dirFd, const char* keep = nullptr) {
   DIR* d = fdopendir(dirFd);
   if (!d) {
     close(dirFd);
@@ -33,6 +34,7 @@ bool RemoveContentsAt(int dirFd) {
   while (dirent* e = readdir(d)) {
     const char* name = e->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (keep && std::strcmp(name, keep) == 0) continue;
     struct stat st {};
     if (fstatat(dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       all = false;
@@ -124,6 +126,12 @@ bool RemoveTree(const std::string& dir, bool removeSelf) {
   bool all = RemoveContentsAt(fd);
   if (removeSelf && rmdir(dir.c_str()) != 0) all = false;
   return all;
+}
+
+bool EmptyFolderKeeping(const std::string& dir, const std::string& keep) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  return RemoveContentsAt(fd, keep.c_str());
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& data, TFileAccess access) {

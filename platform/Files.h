@@ -32,6 +32,8 @@ std::vector<TFolderEntry> ListFolder(const std::string& dir);
 // links inside are deleted, never followed. What cannot be deleted stays; the
 // result is true when nothing stayed.
 bool RemoveTree(const std::string& dir, bool removeSelf);
+// Deletes everything inside `dir` as RemoveTree does, except its entry `keep`.
+bool EmptyFolderKeeping(const std::string& dir, const std::string& keep);
 
 // Who may read a file that WriteFileAtomic writes.
 enum TFileAccess {

@@ -5,17 +5,35 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 
+#include "platform/Files.h"
+
 TInstanceLockResult TInstanceLock::Acquire(const std::string& folder) {
   if (FFd >= 0) return ilrAcquired;
-  // The folder itself is locked: emptying it at start never removes the lock.
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return ilrUnavailable;
+  // A folder another user may write is one where the lock file could be
+  // swapped under the holder: no lock there.
+  struct stat st {};
+  if (fstat(dir, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 022) != 0) {
+    close(dir);
+    return ilrUnavailable;
+  }
+  const int fd =
+      openat(dir, InstanceLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  close(dir);
   if (fd < 0) return ilrUnavailable;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+      ((st.st_mode & 077) != 0 && fchmod(fd, 0600) != 0)) {
+    close(fd);
+    return ilrUnavailable;
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     close(fd);
@@ -29,6 +47,10 @@ void TInstanceLock::Release() {
   if (FFd < 0) return;
   close(FFd);  // ends the lock
   FFd = -1;
+}
+
+bool EmptyLockedFolder(const std::string& folder) {
+  return EmptyFolderKeeping(folder, InstanceLockName);
 }
 
 TShowAnswer AskRunningInstanceToShow(const std::string& socketPath, int timeoutMs) {

@@ -1,16 +1,24 @@
 #pragma once
 // One running program per set of folders: the browser process holds an
-// exclusive lock on its cache folder while it runs, so a second start never
-// empties the cache and the engine profile of a program that uses them. The
-// lock goes with the process however it ends, and engine sub-processes do not
-// inherit it.
+// exclusive lock on the file "lock" in its cache folder while it runs, so a
+// second start never empties the cache and the engine profile of a program
+// that uses them. The lock goes with the process however it ends, and engine
+// sub-processes do not inherit it.
+//
+// Only the folder's owner can take it: the folder must belong to this user
+// and be writable by nobody else (PrepareAppFolder makes it private), and the
+// lock file must be a plain file of this user (never a link), mode 0600.
+// Emptying the cache at start keeps the lock file (EmptyLockedFolder).
 
 #include <string>
+
+inline constexpr char InstanceLockName[] = "lock";
 
 enum TInstanceLockResult {
   ilrAcquired,       // this process holds the lock now
   ilrHeldElsewhere,  // another running program holds it
-  ilrUnavailable,    // the folder cannot be opened (missing, or another user's)
+  ilrUnavailable,    // the folder or its lock file cannot be used (missing,
+                     // another user's, open to others, a link)
 };
 
 class TInstanceLock {
@@ -20,7 +28,7 @@ class TInstanceLock {
   TInstanceLock& operator=(const TInstanceLock&) = delete;
   ~TInstanceLock() { Release(); }
 
-  // Tries once, without waiting.
+  // Tries once, without waiting, to lock `folder`/lock (made when missing).
   TInstanceLockResult Acquire(const std::string& folder);
   bool Held() const { return FFd >= 0; }
   void Release();
@@ -28,6 +36,9 @@ class TInstanceLock {
  private:
   int FFd = -1;
 };
+
+// Deletes everything inside `folder` except its lock file.
+bool EmptyLockedFolder(const std::string& folder);
 
 // The running program is asked over a local socket (see app/RunningInstance.h):
 // one line "show" goes out, one line comes back.

@@ -30,6 +30,46 @@ inline QList<int> ProcessesRunning(const QString& exe) {
   return out;
 }
 
+// Every process whose parent chain leads to `pid`.
+inline QList<int> Descendants(int pid) {
+  QMap<int, int> parent;
+  for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
+    bool ok;
+    const int p = e.toInt(&ok);
+    if (!ok) continue;
+    const QString stat = ReadAll("/proc/" + e + "/stat");
+    const int close = stat.lastIndexOf(')');
+    if (close < 0) continue;
+    parent[p] = stat.mid(close + 2).section(' ', 1, 1).toInt();
+  }
+  QList<int> out;
+  for (auto it = parent.begin(); it != parent.end(); ++it) {
+    for (int q = it.value(); q > 1; q = parent.value(q, 0))
+      if (q == pid) {
+        out << it.key();
+        break;
+      }
+  }
+  return out;
+}
+
+// The engine's sandbox as seen from outside: no sub-process of `pid` was
+// started with --no-sandbox, and some run under the system-call filter
+// (the renderers). Empty when so, else what was seen.
+inline QString SandboxProblem(int pid) {
+  int filtered = 0;
+  const QList<int> children = Descendants(pid);
+  for (int c : children) {
+    if (ReadAll(QStringLiteral("/proc/%1/cmdline").arg(c)).split(QChar(0)).contains("--no-sandbox"))
+      return QStringLiteral("%1 runs with --no-sandbox").arg(c);
+    if (ReadAll(QStringLiteral("/proc/%1/status").arg(c))
+            .contains(QRegularExpression("\\nSeccomp:\\s+2\\n")))
+      ++filtered;
+  }
+  return filtered ? QString()
+                  : QStringLiteral("none of %1 sub-processes is filtered").arg(children.size());
+}
+
 // The main window's caption; its title adds " - " and the page's title.
 const char kMainCaption[] = "KX5Browser (스캔 전용 웹브라우저)";
 

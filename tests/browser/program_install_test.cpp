@@ -203,6 +203,13 @@ class TestProgramInstall : public QObject {
       windows << win;
     }
     QCOMPARE(FilesUnder(QFileInfo(readOnlyExe).path()), QStringList{"Vornex7"});
+    // An unprivileged user's pages render in the engine's sandbox.
+    for (int i = 0; i < users.size(); ++i) {
+      if (users[i].uid == 0) continue;
+      const QString problem = SandboxProblem(int(procs[i]->processId()));
+      QVERIFY2(problem.isEmpty(), qPrintable(problem));
+      QVERIFY(ReadAll(users[i].Log()).contains("the engine's sub-processes run in its sandbox"));
+    }
 
     for (const TUser& u : users) {
       // The folders the program reports are the ones it uses.
@@ -214,6 +221,8 @@ class TestProgramInstall : public QObject {
       QVERIFY(QFileInfo(u.Cache()).isDir());
       for (const char* base : {".config", ".local/share", ".cache", ".local/state"})
         QCOMPARE(ModeOf(u.ProgramFolder(base)), mode_t(0700));
+      QCOMPARE(ModeOf(u.Log()), mode_t(0600));
+      QCOMPARE(ModeOf(u.Cache() + "/lock"), mode_t(0600));
       QCOMPARE(QFileInfo(u.ProgramFolder(".cache")).ownerId(), uint(u.uid));
     }
 
@@ -287,8 +296,8 @@ class TestProgramInstall : public QObject {
     ExpectEnded(*first);
   }
 
-  // A running program that does not answer (here: the lock is held by the
-  // test) is never touched: after a short wait the user is told it runs.
+  // A running program that does not answer (here: its lock file is held by
+  // the test) is never touched: after a short wait the user is told it runs.
   void secondStartTellsTheUserWhenTheRunningProgramDoesNotAnswer() {
     TProgramCopy copy;
     QVERIFY(copy.Prepare(tmp.path() + "/silent", QStringLiteral(VX_PROGRAM)));
@@ -297,7 +306,9 @@ class TestProgramInstall : public QObject {
     QFile keep(cache + "/keep-me.txt");
     QVERIFY(keep.open(QIODevice::WriteOnly));
     keep.close();
-    const int fd = open(QFile::encodeName(cache).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(Chmod(cache, 0700));
+    const int fd = open(QFile::encodeName(cache + "/lock").constData(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     QVERIFY(fd >= 0);
     const auto unlock = qScopeGuard([fd] { close(fd); });
     QCOMPARE(flock(fd, LOCK_EX | LOCK_NB), 0);

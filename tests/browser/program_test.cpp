@@ -2,12 +2,15 @@
 // own, started from another working folder, its page served on loopback, closed
 // the way a window manager closes windows.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,28 +20,23 @@
 
 namespace {
 
-// Every process whose parent chain leads to `pid`.
-QList<int> Descendants(int pid) {
-  QMap<int, int> parent;
-  for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
-    bool ok;
-    const int p = e.toInt(&ok);
-    if (!ok) continue;
-    const QString stat = ReadAll("/proc/" + e + "/stat");
-    const int close = stat.lastIndexOf(')');
-    if (close < 0) continue;
-    parent[p] = stat.mid(close + 2).section(' ', 1, 1).toInt();
-  }
-  QList<int> out;
-  for (auto it = parent.begin(); it != parent.end(); ++it) {
-    for (int q = it.value(); q > 1; q = parent.value(q, 0))
-      if (q == pid) {
-        out << it.key();
-        break;
-      }
-  }
-  return out;
+mode_t ModeOf(const QString& path) {
+  struct stat st {};
+  return stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
+
+// Runs `args` as the user nobody; its exit code, or -1.
+int RunAsNobody(const QStringList& args, QProcess* keep = nullptr) {
+  QProcess own;
+  QProcess& p = keep ? *keep : own;
+  p.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--"} + args);
+  if (keep) return p.waitForStarted() ? 0 : -1;
+  if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit) return -1;
+  return p.exitCode();
+}
+
+// A line a page tries to pass for one of the program's own.
+const char kForged[] = "[1234:5678:1213/120000.000000:INFO:Vornex7] forged";
 
 }  // namespace
 
@@ -66,6 +64,17 @@ class TestProgram : public QObject {
     server.Pages["/start"] =
         "<html><head><title>Start</title><script>console.log('start page ran')</script></head>"
         "<body><h1>Start</h1></body></html>";
+    // About 12 MB of console messages, each with a line of the program's shape.
+    server.Pages["/flood"] =
+        QByteArray(
+            "<html><head><title>Flood</title><script>"
+            "var big = 'x'.repeat(30000);"
+            "console.warn('warn\\nFORGED by warn');"
+            "for (var i = 0; i < 400; ++i) console.log('m' + i + '\\nFORGED ' + i + "
+            "'\\r\\n' + big);"
+            "console.log('flood done');"
+            "</script></head><body><h1>Flood</h1></body></html>")
+            .replace("FORGED", kForged);
     QVERIFY(server.isListening());
     QVERIFY(tmp.isValid());
     QVERIFY(program.Prepare(tmp.path(), QStringLiteral(VX_PROGRAM)));
@@ -95,6 +104,17 @@ class TestProgram : public QObject {
     const QString log = ReadAll(program.appDir + "/debug.log");
     QVERIFY(log.contains(":INFO:CONSOLE("));
     QVERIFY(log.contains("Vornex7] top bar enabled"));
+    // The engine's sandbox: off only as root, and the log says why.
+    if (geteuid() == 0)
+      QVERIFY(
+          log.contains(":WARNING:Vornex7] the engine's sandbox is off: the program runs as root"));
+    else
+      QVERIFY2(SandboxProblem(int(p->processId())).isEmpty(),
+               qPrintable(SandboxProblem(int(p->processId()))));
+    // The folder with the lock, the lock and the log are the user's only.
+    QCOMPARE(ModeOf(program.appDir + "/cache"), mode_t(0700));
+    QCOMPARE(ModeOf(program.appDir + "/cache/lock"), mode_t(0600));
+    QCOMPARE(ModeOf(program.appDir + "/debug.log"), mode_t(0600));
     QVERIFY(!log.contains("main browser created after"));
     // Emptying the cache folder did not pull files from under the engine.
     QVERIFY(!log.contains("Could not initialize"));
@@ -115,6 +135,88 @@ class TestProgram : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!Viewable(*p, win), 2000);  // hidden at once
     QVERIFY(XSendClose(win));                            // a second request changes nothing
     program.ExpectCleanEnd(*p);
+    // What the program wrote last reached the log before it ended.
+    QVERIFY(program.Log().contains("Vornex7] the program ends (code 0)\n"));
+  }
+
+  // A page that floods its console: the log keeps to its bound, no page text
+  // starts a line, and a large log from before becomes the one older file.
+  void aFloodingPageNeitherFillsNorForgesTheLog() {
+    TProgramCopy copy;
+    QVERIFY(copy.Prepare(tmp.path() + "/flood", QStringLiteral(VX_PROGRAM)));
+    const QString logPath = copy.appDir + "/debug.log";
+    {
+      QFile old(logPath);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("older run\n" + QByteArray(11 << 20, 'o') + "\n");
+    }
+    QFile(logPath + ".1").open(QIODevice::WriteOnly);  // the oldest, replaced
+    auto p = copy.Start(server.Url("/flood"));
+    const auto kill = qScopeGuard([&] { KillIfRunning(p); });
+    const unsigned long win = XWaitForWindow(*p, "KX5Browser");
+    QVERIFY(win);
+    const auto readLog = [&] {
+      QFile f(logPath);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The log is read whole: a few times a second is enough.
+    QElapsedTimer waited;
+    waited.start();
+    while (!readLog().contains("console messages are not logged any more") &&
+           waited.elapsed() < 60000)
+      QTest::qWait(250);
+    QVERIFY(XSendClose(win));
+    copy.ExpectCleanEnd(*p);
+
+    QVERIFY(ReadAll(logPath + ".1").startsWith("older run\n"));
+    const QByteArray log = readLog();
+    QVERIFY2(log.size() < (9 << 20), qPrintable(QString::number(log.size())));
+    QCOMPARE(log.count("console messages are not logged any more"), 1);
+    QVERIFY(!log.contains("flood done"));
+    QVERIFY(log.contains("folders (next to the executable)"));
+    int forged = 0;
+    for (const QByteArray& line : log.split('\n')) {
+      QVERIFY2(!line.startsWith("[1234:5678:"), line.left(200).constData());
+      if (line.contains(QByteArray("\\n") + kForged)) ++forged;
+    }
+    QVERIFY(forged > 100);  // the messages are there, each on one line
+    QVERIFY(log.contains(QByteArray(":WARNING:js] warn\\n") + kForged + " by warn"));
+  }
+
+  // Another user can neither take the lock nor keep the program from
+  // starting: before the program, another user may have locked the folder as
+  // an older version did; once it runs, the folder is closed to others.
+  void anotherUserCannotTakeTheLock() {
+    if (geteuid() != 0) QSKIP("needs root to run a process as another user");
+    TProgramCopy copy;
+    QVERIFY(copy.Prepare(tmp.path() + "/locked", QStringLiteral(VX_PROGRAM)));
+    const QString cache = copy.appDir + "/cache";
+    QVERIFY(QDir().mkpath(cache));
+    QVERIFY(QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther));
+    for (const QString& dir : {tmp.path() + "/locked", copy.appDir, cache})
+      QCOMPARE(chmod(QFile::encodeName(dir).constData(), 0755), 0);
+    QProcess holder;
+    const auto stop = qScopeGuard([&] {
+      holder.kill();
+      holder.waitForFinished(5000);
+    });
+    QCOMPARE(RunAsNobody({"flock", "--nonblock", cache, "sleep", "120"}, &holder), 0);
+    QVERIFY(RunAsNobody({"flock", "--nonblock", cache + "/lock", "true"}) != 0);
+    QTest::qWait(200);
+    QCOMPARE(holder.state(), QProcess::Running);  // it holds the folder
+
+    auto p = copy.Start(server.Url("/start"));
+    const auto kill = qScopeGuard([&] { KillIfRunning(p); });
+    const unsigned long win = XWaitForWindow(*p, "KX5Browser");
+    QVERIFY(win);
+    QTRY_VERIFY_WITH_TIMEOUT(copy.Log().contains("start page ran"), 30000);
+    QCOMPARE(ModeOf(cache), mode_t(0700));
+    QVERIFY(RunAsNobody({"flock", "--nonblock", cache + "/lock", "true"}) != 0);
+    QVERIFY(RunAsNobody({"flock", "--nonblock", cache, "true"}) != 0);
+    QVERIFY(XSendClose(win));
+    copy.ExpectCleanEnd(*p);
   }
 
   void closeRightAfterStart() {

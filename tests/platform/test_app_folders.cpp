@@ -1,5 +1,6 @@
 // Where the program keeps its files, and the lock that keeps a second start
 // away from a running program's folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -150,6 +152,8 @@ TEST(AppFolders, TheUsersFoldersArePrivate) {
       {tmp / "home/.config", tmp / "home/.local/share", tmp / "home/.cache", tmp / "state"});
   ASSERT_TRUE(CreateFolder(tmp / "state/Vornex7"));
   ASSERT_EQ(chmod((tmp / "state/Vornex7").c_str(), 0755), 0);  // made by someone too open
+  ASSERT_TRUE(CreateFolder(f.CacheDir()));
+  ASSERT_EQ(chmod(f.CacheDir().c_str(), 0775), 0);  // the lock's folder, open to the group
 
   for (const std::string& dir : {f.settingsDir, f.DownloadDir(), f.CacheDir(), f.stateDir})
     EXPECT_TRUE(PrepareAppFolder(f, dir)) << dir;
@@ -198,15 +202,24 @@ TEST(AppFolders, AProgramFolderOfAnotherUserIsRefused) {
   EXPECT_FALSE(PrepareAppFolder(f, f.settingsDir));
 }
 
-TEST(AppFolders, PortableFoldersAreMadeAsBefore) {
+TEST(AppFolders, PortableFoldersAreMadeAsBeforeButTheCacheIsPrivate) {
   TTempFolder tmp;
   const TAppFolders f = AppFoldersFor(tmp.Path(), true, {});
   const mode_t oldMask = umask(022);
   EXPECT_TRUE(PrepareAppFolder(f, f.DownloadDir()));
   EXPECT_TRUE(PrepareAppFolder(f, f.settingsDir));
+  ASSERT_TRUE(CreateFolder(f.CacheDir()));  // as an older version left it
+  EXPECT_EQ(ModeOf(f.CacheDir()), 0755u);
+  EXPECT_TRUE(PrepareAppFolder(f, f.CacheDir()));
   umask(oldMask);
   EXPECT_EQ(ModeOf(f.DownloadDir()), 0755u);
+  EXPECT_EQ(ModeOf(f.CacheDir()), 0700u);
   EXPECT_FALSE(PrepareAppFolder(f, "relative/Download"));
+
+  // Another user's cache folder is not taken over.
+  if (geteuid() != 0) return;
+  ASSERT_EQ(chown(f.CacheDir().c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(PrepareAppFolder(f, f.CacheDir()));
 }
 
 // --- One program per folder ---
@@ -215,6 +228,7 @@ TEST(InstanceLock, OneHolderAtATime) {
   TTempFolder tmp;
   const std::string cache = tmp / "cache";
   ASSERT_TRUE(CreateFolder(cache));
+  ASSERT_EQ(chmod(cache.c_str(), 0700), 0);
   const auto other = [&] {
     return RunInChild([&] {
       TInstanceLock lock;
@@ -227,10 +241,13 @@ TEST(InstanceLock, OneHolderAtATime) {
   ASSERT_EQ(lock.Acquire(cache), ilrAcquired);
   EXPECT_EQ(other(), ilrHeldElsewhere);
 
+  EXPECT_EQ(ModeOf(cache + "/" + InstanceLockName), 0600u);
+
   // Emptying the folder at start, as the holder does, keeps the lock.
   std::ofstream(cache + "/f") << "x";
   ASSERT_TRUE(CreateFolder(cache + "/sub"));
-  RemoveFolder(cache, false);
+  EXPECT_TRUE(EmptyLockedFolder(cache));
+  EXPECT_EQ(ListFolder(cache).size(), 1u);
   EXPECT_EQ(other(), ilrHeldElsewhere);
 
   // A process started meanwhile (an engine sub-process) does not inherit it.
@@ -241,6 +258,83 @@ TEST(InstanceLock, OneHolderAtATime) {
   EXPECT_EQ(other(), ilrAcquired);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+}
+
+// Nobody but the folder's owner can take the lock, or keep its owner from taking it.
+TEST(InstanceLock, OnlyAPlainFileOfTheOwnerInAPrivateFolderIsLocked) {
+  TTempFolder tmp;
+  const auto prepare = [&](const std::string& name, mode_t mode) {
+    const std::string dir = tmp / name;
+    EXPECT_TRUE(CreateFolder(dir));
+    EXPECT_EQ(chmod(dir.c_str(), mode), 0);
+    return dir;
+  };
+  struct Case {
+    const char* name;
+    mode_t mode;
+    std::function<void(const std::string&)> setUp;
+    TInstanceLockResult want;
+  } cases[] = {
+      {"private", 0700, [](const std::string&) {}, ilrAcquired},
+      {"readable by others", 0755, [](const std::string&) {}, ilrAcquired},
+      {"an older, looser lock file", 0700,
+       [](const std::string& d) {
+         std::ofstream(d + "/lock") << "";
+         chmod((d + "/lock").c_str(), 0666);
+       },
+       ilrAcquired},
+      {"writable by others", 0777, [](const std::string&) {}, ilrUnavailable},
+      {"writable by the group", 0770, [](const std::string&) {}, ilrUnavailable},
+      {"a link as the lock file", 0700,
+       [&](const std::string& d) {
+         std::ofstream(tmp / "target") << "";
+         EXPECT_EQ(symlink((tmp / "target").c_str(), (d + "/lock").c_str()), 0);
+       },
+       ilrUnavailable},
+      {"a folder as the lock file", 0700, [](const std::string& d) { CreateFolder(d + "/lock"); },
+       ilrUnavailable},
+      {"a pipe as the lock file", 0700,
+       [](const std::string& d) { mkfifo((d + "/lock").c_str(), 0600); }, ilrUnavailable},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = prepare(c.name, c.mode);
+    c.setUp(dir);
+    TInstanceLock lock;
+    EXPECT_EQ(lock.Acquire(dir), c.want) << c.name;
+    if (c.want == ilrAcquired) {
+      EXPECT_EQ(ModeOf(dir + "/lock"), 0600u) << c.name;
+    }
+  }
+
+  if (geteuid() != 0) return;
+  // Another user's lock file, and another user's folder.
+  const std::string theirsFile = prepare("their lock file", 0700);
+  std::ofstream(theirsFile + "/lock") << "";
+  ASSERT_EQ(chown((theirsFile + "/lock").c_str(), 65534, 65534), 0);
+  const std::string theirsDir = prepare("their folder", 0700);
+  ASSERT_EQ(chown(theirsDir.c_str(), 65534, 65534), 0);
+  for (const std::string& dir : {theirsFile, theirsDir}) {
+    TInstanceLock lock;
+    EXPECT_EQ(lock.Acquire(dir), ilrUnavailable) << dir;
+  }
+
+  // Another user can neither take the owner's lock nor hold it beforehand.
+  ASSERT_EQ(chmod(tmp.Path().c_str(), 0755), 0);
+  const std::string mine = prepare("mine", 0700);
+  const int code = RunAsUser([&] {
+    TInstanceLock lock;
+    const int fd = open(mine.c_str(), O_RDONLY | O_DIRECTORY);
+    return (lock.Acquire(mine) == ilrUnavailable && fd < 0) ? 0 : 1;
+  });
+  if (code == 64) GTEST_SKIP() << "cannot change to another user here";
+  EXPECT_EQ(code, 0);
+  TInstanceLock lock;
+  EXPECT_EQ(lock.Acquire(mine), ilrAcquired);
+  EXPECT_EQ(RunAsUser([&] {
+              TInstanceLock other;
+              return other.Acquire(mine) == ilrUnavailable ? 0 : 1;
+            }),
+            0);
 }
 
 TEST(InstanceLock, TheRunningProgramsAnswer) {
