@@ -515,7 +515,8 @@ void TCloudWindow::btnWebserverLoginClick() {
   ReportSignIn(outcome);
 
   if (!SignInFinishes(outcome)) return;
-  Delay(500);
+  // No pause before the folder is listed: the looking-up text has been drawn
+  // already, and a big folder's listing takes long enough.
   const TCloudFileRef folder = idpwCloudFile;
   SetCurrentCloudPath(true, folder->Container, folder->Name);
   // The folder could not be listed: told already, and nothing to act on.

@@ -1141,14 +1141,24 @@ class TestCloudWindows : public QObject {
   // A big folder, measured (no verdict on the time): VX_BENCH_ROWS drawings
   // (e.g. 10000) in a user folder, then the time from the sign-in click to the
   // filled grid, and from a click on a row far down to the row's selection.
-  // Run on purpose: VX_BENCH_ROWS=10000 ctest -R cloudwin_windows -V.
+  // Run on purpose: VX_BENCH_ROWS=10000 ctest -R cloudwin_windows -V (the folder
+  // stays in the local cloud for the next run).
   void bigFolderTimings() {
     const int count = qEnvironmentVariableIntValue("VX_BENCH_ROWS");
     if (count <= 0) QSKIP("set VX_BENCH_ROWS to measure a big folder");
-    const std::string id = run + "big";
+    // One folder per size, kept in the local cloud between runs: seeding takes minutes.
+    const std::string id = "vxbench" + std::to_string(count);
     const std::string folder = LoginKey(id, "pw") + "/";
-    folders.push_back(folder);
     std::atomic<int> next{0}, failed{0};
+    {
+      TAmazonConnectionInfo conn;
+      conn.SetAccount(LName, LKey);
+      TS3Client client(&conn);
+      TS3ListResult l;
+      TS3Response r;
+      if (client.ListObjects(LBucket, folder, "/", l, r) && int(l.Objects.size()) >= count)
+        next = count;
+    }
     std::vector<std::thread> seeders;
     for (int t = 0; t < 4; ++t)
       seeders.emplace_back([&] {
@@ -1176,10 +1186,18 @@ class TestCloudWindows : public QObject {
       ClickRow(frmDataOpenKX5->StringGridCloud, count - 2);
       const qint64 selected = clock.elapsed();
       qInfo(
-          "big folder of %d: sign-in click to filled grid %lld ms (of it 500 ms the sign-in's "
-          "pause), scroll to the end and select %lld ms (of it 50 ms the test's wait)",
+          "big folder of %d: sign-in click to filled grid %lld ms, scroll to the end and select "
+          "%lld ms (of it 50 ms the test's wait)",
           count, filled, selected);
     }
+    // The parts: listing the folder again, and the list and grid rebuilt from it.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(FPopulator->GetCurrentFiles(frmDataOpenKX5->FCloudFiles));
+    const qint64 listed = clock.restart();
+    frmDataOpenKX5->UpdateCloudFileList();
+    const qint64 shown = clock.restart();
+    qInfo("big folder of %d: listing %lld ms, list and grid %lld ms", count, listed, shown);
     frmDataOpenKX5->close();
   }
 
