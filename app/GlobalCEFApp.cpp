@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/AppFolders.h"
+#include "platform/Dialogs.h"
 #include "platform/EngineLog.h"
 #include "platform/EngineSandbox.h"
 #include "platform/KnownFolders.h"
@@ -212,7 +213,8 @@ bool TCefApplication::StartMainProcess(int& argc, char** argv) {
         QStringLiteral("브라우저 엔진의 버전이 맞지 않습니다: %1 (필요: %2)").arg(runtime, built);
   if (!problem.isEmpty()) {
     qCritical("%s", qPrintable(problem));
-    QMessageBox::critical(nullptr, QStringLiteral("Vornex7"), problem);
+    Dialogs::ShowPlainMessageBox(nullptr, QMessageBox::Critical, QStringLiteral("Vornex7"),
+                                 problem);
     FExitCode = 1;
     return false;
   }

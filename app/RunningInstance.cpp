@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/Dialogs.h"
 #include "platform/InstanceLock.h"
 
 // After Qt: the X protocol's names.
@@ -133,8 +134,8 @@ bool HandOverToRunningInstance(int& argc, char** argv, const std::string& cacheD
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   QApplication app(argc, argv);
-  QMessageBox::information(nullptr, QStringLiteral("Vornex7"),
-                           QStringLiteral("프로그램이 이미 실행 중입니다.\n"
-                                          "실행 중인 프로그램 창을 사용하세요."));
+  Dialogs::ShowPlainMessageBox(nullptr, QMessageBox::Information, QStringLiteral("Vornex7"),
+                               QStringLiteral("프로그램이 이미 실행 중입니다.\n"
+                                              "실행 중인 프로그램 창을 사용하세요."));
   return true;
 }

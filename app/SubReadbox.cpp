@@ -58,6 +58,7 @@ TfrmSubReadBox::TfrmSubReadBox()
   think_msg->setObjectName(QStringLiteral("think_msg"));
   think_msg->setGeometry(3, 25, 282, 18);
   think_msg->setAlignment(Qt::AlignCenter);
+  think_msg->setTextFormat(Qt::PlainText);
 
   // Takes no mouse or keyboard input.
   setEnabled(false);

@@ -11,6 +11,7 @@
 #include "app/Theme.h"
 #include "browser/MainFormMC.h"
 #include "platform/AppFolders.h"
+#include "platform/Dialogs.h"
 #include "platform/InstanceLock.h"
 
 int main(int argc, char** argv) {
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     QApplication& app = *GlobalCEFApp->Application();
     QString error;
     if (!ApplyTheme(app, QStringLiteral("Tablet Light"), &error))
-      QMessageBox::warning(nullptr, QStringLiteral("Vornex7"), error);
+      Dialogs::ShowPlainMessageBox(nullptr, QMessageBox::Warning, QStringLiteral("Vornex7"), error);
     app.setWindowIcon(ProgramIcon());
     if (!LoadDialogTranslations(app)) qWarning("Korean texts of the standard dialogs not found");
     CreateSubReadBox();

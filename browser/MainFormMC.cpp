@@ -36,8 +36,6 @@
 #include "platform/UserNotice.h"
 
 TMainForm* MainForm = nullptr;
-TStrsList* lstCloud = nullptr;
-TStrsList* lstLocal = nullptr;
 
 // What the core tells the user reaches this window's status line and its
 // message boxes.
@@ -358,9 +356,6 @@ void TMainForm::PrepareFolders() {
 }
 
 void TMainForm::FormCreate() {
-  lstCloud = new TStrsList();
-  lstLocal = new TStrsList();
-
   // Number-to-text conversions use "." whatever the user's locale.
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());
@@ -570,10 +565,6 @@ void TMainForm::FormDestroy() {
   FResponse.clear();
   FRequest.clear();
   FNavigation.clear();
-  delete lstCloud;
-  lstCloud = nullptr;
-  delete lstLocal;
-  lstLocal = nullptr;
   if (MainForm == this) MainForm = nullptr;
 }
 

@@ -30,10 +30,6 @@ class TfrmDataOpenMemo;
 class TMainFormNotice;
 class TWindowMessage;
 
-// The global lists the cloud windows fill; owned by the main window.
-extern TStrsList* lstCloud;
-extern TStrsList* lstLocal;
-
 class TMainForm : public QWidget {
   Q_OBJECT
 public:

@@ -198,6 +198,30 @@ std::string NavScanViewerUrl(const std::string& userFolder, const std::string& f
          fileName;
 }
 
+std::string NavScanViewerPage() {
+  return "https://" + Deploy::ScanHost() + kScanBucketPath + "kx5.html";
+}
+
+bool NavIsScanViewerUrl(const std::string& url, const std::string& scanHost) {
+  static const std::string scheme = "https://";
+  if (scanHost.empty() || url.size() < scheme.size() ||
+      !SameTextAscii(url.substr(0, scheme.size()), scheme))
+    return false;
+  const size_t hostStart = scheme.size();
+  const size_t hostEnd = url.find_first_of("/?#", hostStart);
+  if (hostEnd == std::string::npos || url[hostEnd] != '/') return false;
+  // Host names compare without regard to case; the port and anything else exactly.
+  if (!SameTextAscii(url.substr(hostStart, hostEnd - hostStart), scanHost)) return false;
+  const std::string path = std::string(kScanBucketPath) + "kx5.html";
+  const size_t pathEnd = url.find_first_of("?#", hostEnd);
+  return url.substr(hostEnd,
+                    pathEnd == std::string::npos ? std::string::npos : pathEnd - hostEnd) == path;
+}
+
+bool NavIsScanViewerUrl(const std::string& url) {
+  return NavIsScanViewerUrl(url, Deploy::ScanHost());
+}
+
 TNavModeView NavModeView(bool scanMode, const std::string& boxText, const std::string& startUrl,
                          const std::string& home7KX3, const std::string& downloadChrome,
                          const std::string& downloadDir) {

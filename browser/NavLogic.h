@@ -84,6 +84,15 @@ std::string NavErrorPageUrl(const std::string& failedUrl, const std::string& err
 std::string NavScanHomeUrl(const std::string& documentsFolder);
 // https://<scan host>/7kx3-scan-kestrelmoor-browser/kx5.html?<user folder>=<file name>
 std::string NavScanViewerUrl(const std::string& userFolder, const std::string& fileName);
+// The viewer page's address without its query: https://<scan host>/.../kx5.html
+std::string NavScanViewerPage();
+// Whether `url` (as the engine reports the main frame's address) is the viewer
+// page on `scanHost` ("host" or "host:port"): scheme https, no user or
+// password, exactly that host and port, exactly the viewer's path; a query or
+// fragment may follow. Look-alike hosts, other ports and other paths are not.
+bool NavIsScanViewerUrl(const std::string& url, const std::string& scanHost);
+// The same on the program's scan host.
+bool NavIsScanViewerUrl(const std::string& url);
 
 // --- Switching the browsing mode ---
 struct TNavModeView {

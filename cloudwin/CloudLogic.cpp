@@ -113,7 +113,7 @@ TSignInOutcome SignInOutcome(bool boxesFilled, bool populatorMade, bool listingT
 }
 
 bool SignInFinishes(TSignInOutcome outcome) {
-  return outcome == sioNoPopulator || outcome == sioNotFound || outcome == sioSignedIn;
+  return outcome == sioSignedIn;
 }
 
 const TSignInTable& SignInTable(TCloudWindowKind kind) {
@@ -217,6 +217,12 @@ std::string MemoScript(const std::string& loginKey, const std::string& memoName)
   return "delphiDivMemo(" + ScriptStringLiteral(loginKey + "/" + memoName) + ");";
 }
 
+std::string OnlyOnPageScript(const std::string& script, const std::string& pageAddress) {
+  // location is the page's own and cannot be redefined by it.
+  return "if (location.origin + location.pathname === " + ScriptStringLiteral(pageAddress) +
+         ") { " + script + " }";
+}
+
 // --- Transfers ---
 
 std::string DownloadTargetFolder(const std::string& downloadDir) {
@@ -241,6 +247,13 @@ int CloudWindowLeft(int buttonRight, int windowWidth, int areaLeft, int areaRigh
   int left = buttonRight;
   if (left + windowWidth > areaRight) left = areaRight - windowWidth;
   return std::max(left, areaLeft);
+}
+
+int CloudWindowTop(int barTop, int barBottom, int windowHeight, int areaTop, int areaBottom) {
+  const int below = std::max(barBottom, areaTop);
+  if (below + windowHeight <= areaBottom) return below;
+  if (barTop - windowHeight >= areaTop) return barTop - windowHeight;
+  return below;
 }
 
 // --- Local PDF files ---

@@ -82,7 +82,9 @@ enum TSignInOutcome : uint8_t {
 // The outcome from what the sign-in found.
 TSignInOutcome SignInOutcome(bool boxesFilled, bool populatorMade, bool listingToldError,
                              bool folderFound, bool suspended);
-// Whether the outcome saves the sign-in details and runs the window's finish.
+// Whether the outcome saves the sign-in details and runs the window's finish:
+// only a sign-in that found the user's folder. Any other outcome leaves the
+// saved details as they were and the window with no place to act on.
 bool SignInFinishes(TSignInOutcome outcome);
 
 // Where a sign-in text goes: a message box, the drawing-file window's
@@ -126,6 +128,10 @@ void RestoreSignInDetails(std::string& id, std::string& pw);
 std::string ScriptStringLiteral(const std::string& s);
 // delphiDivMemo("<user folder>/<memo>");
 std::string MemoScript(const std::string& loginKey, const std::string& memoName);
+// `script` run only when the page it lands in is the one at `pageAddress`
+// (scheme, host, port and path, compared by the page's own location): a page
+// that replaced it meanwhile gets nothing of the script's texts.
+std::string OnlyOnPageScript(const std::string& script, const std::string& pageAddress);
 
 // --- Transfers ---
 
@@ -142,6 +148,12 @@ int AnchoredLeft(int designLeft, int designWidth, int designParentWidth, int par
 // A cloud window's left edge: the right edge of its button on the screen, moved
 // left as far as needed to keep the window inside the work area.
 int CloudWindowLeft(int buttonRight, int windowWidth, int areaLeft, int areaRight);
+// A cloud window's top edge: just below the main window's tool bar (whose top
+// and bottom edges on the screen are given), so it covers none of the bar's
+// buttons. A window too tall for the room below goes above the bar when it
+// fits there, else stays below (its lower part off the work area) rather than
+// covering the bar.
+int CloudWindowTop(int barTop, int barBottom, int windowHeight, int areaTop, int areaBottom);
 
 // --- Local PDF files ---
 

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -28,6 +29,8 @@ namespace {
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
+
+const char* const kNoFilesText = "파일 없음";
 
 }  // namespace
 
@@ -116,6 +119,8 @@ QVBoxLayout* TCloudWindow::BuildFrame(int width, int height, int margin) {
 std::pair<QLabel*, QLabel*> TCloudWindow::MakeSignInBoxes(QWidget* top) {
   auto* lbId = new QLabel(QStringLiteral("ID"), top);
   auto* lbPw = new QLabel(QStringLiteral("PW"), top);
+  lbId->setTextFormat(Qt::PlainText);
+  lbPw->setTextFormat(Qt::PlainText);
   eWebserverUserID = new QLineEdit(top);
   eWebserverUserID->setAccessibleName(QStringLiteral("ID"));
   eWebserverUserPW = new QLineEdit(top);
@@ -158,12 +163,30 @@ void TCloudWindow::closeEvent(QCloseEvent* e) {
 void TCloudWindow::Place() {
   QWidget* button = OwnButton();
   if (!button) return;
-  // The button's right edge on the screen; the top of the work area.
+  // The button's right edge and the main window's tool bar, on the screen as
+  // they are now (the bar's height and buttons follow the window's width).
   const QPoint right = button->mapToGlobal(QPoint(button->width(), 0));
+  QWidget* bar = FOwner->pnNavControl;
+  const int barTop = bar->mapToGlobal(QPoint(0, 0)).y();
+  const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
   QScreen* screen = button->screen() ? button->screen() : QApplication::primaryScreen();
   const QRect area = screen->availableGeometry();
-  const int width = frameGeometry().width();
-  move(CloudWindowLeft(right.x(), width, area.left(), area.left() + area.width()), area.top());
+  const QSize size = frameGeometry().size();
+  move(CloudWindowLeft(right.x(), size.width(), area.left(), area.left() + area.width()),
+       CloudWindowTop(barTop, barBottom, size.height(), area.top(), area.top() + area.height()));
+}
+
+void TCloudWindow::FocusFirstEmpty() {
+  QWidget* target = btnWebserverLogin;
+  for (QLineEdit* box : {eWebserverUserPW, eWebserverUserID})
+    if (!box->isHidden() && box->text().isEmpty()) target = box;
+  target->setFocus(Qt::ActiveWindowFocusReason);
+  // Once the window is on the screen: typing goes to it, not to the main window.
+  QTimer::singleShot(0, this, [this] {
+    if (!isVisible()) return;
+    raise();
+    activateWindow();
+  });
 }
 
 void TCloudWindow::FormShow() {
@@ -171,12 +194,13 @@ void TCloudWindow::FormShow() {
   RestoreSignInDetails(id, pw);
   eWebserverUserID->setText(Q(id));
   eWebserverUserPW->setText(Q(pw));
-  if (lstCloud) lstCloud->clear();
+  FCloudList.clear();
   bLoading = false;
   DispGridCloud();
   StringGridCloud->setEnabled(false);
   EnabledButton();
   FormShowOwn();
+  FocusFirstEmpty();
 }
 
 // --- Messages ---
@@ -219,14 +243,14 @@ QScopeGuard<std::function<void()>> TCloudWindow::HoldForTransfer() {
 }
 
 void TCloudWindow::UpdateCloudFileList() {
-  if (!lstCloud || !FCloudFiles) return;
-  BuildCloudList(*FCloudFiles, Spec().Extension, *lstCloud);
+  if (!FCloudFiles) return;
+  BuildCloudList(*FCloudFiles, Spec().Extension, FCloudList);
   DispGridCloud();
   AfterCloudListRebuilt();
 }
 
 void TCloudWindow::DispGridCloud() {
-  FillGrid(StringGridCloud, lstCloud);
+  FillGrid(StringGridCloud, &FCloudList);
 }
 
 QTableWidget* TCloudWindow::MakeGrid(QWidget* parent, const QString& accessibleName) {
@@ -260,16 +284,30 @@ void TCloudWindow::FillGrid(QTableWidget* grid, const TStrsList* listOrNone) {
   grid->setHorizontalHeaderLabels(headers);
   for (int c = 0; c < int(columns.size()); ++c) grid->setColumnWidth(c, columns[c].Width);
 
+  // The cells are made while the model tells nobody, then the view and the
+  // accessibility bridge learn of all of them at once: one repaint, not one
+  // per cell.
   const auto rows = GridRows(list, columns.size() == 3);
+  grid->setUpdatesEnabled(false);
+  const auto repaint = qScopeGuard([grid] { grid->setUpdatesEnabled(true); });
   grid->setRowCount(int(rows.size()));
-  for (int r = 0; r < int(rows.size()); ++r) {
-    for (int c = 0; c < int(rows[r].size()); ++c) {
-      auto* item = new QTableWidgetItem(Q(rows[r][c]));
-      item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-      if (c == 0 || c == 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      grid->setItem(r, c, item);
+  QAbstractItemModel* model = grid->model();
+  {
+    const QSignalBlocker quiet(model);
+    for (int r = 0; r < int(rows.size()); ++r) {
+      for (int c = 0; c < int(rows[r].size()); ++c) {
+        auto* item = new QTableWidgetItem(Q(rows[r][c]));
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        // The blank row of an empty list says so to assistive tools.
+        if (list.empty()) item->setData(Qt::AccessibleTextRole, QString::fromUtf8(kNoFilesText));
+        if (c == 0 || c == 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->setItem(r, c, item);
+      }
     }
   }
+  if (!rows.empty())
+    emit model->dataChanged(model->index(0, 0),
+                            model->index(int(rows.size()) - 1, int(columns.size()) - 1));
   if (list.empty() || grid->currentRow() < 0) grid->selectRow(0);
 }
 
@@ -296,7 +334,7 @@ const TStrs* TCloudWindow::SelectedItem(const QTableWidget* grid, const TStrsLis
 }
 
 const TStrs* TCloudWindow::SelectedCloudItem() const {
-  return SelectedItem(StringGridCloud, lstCloud);
+  return SelectedItem(StringGridCloud, &FCloudList);
 }
 
 void TCloudWindow::HandleGridClick(const QTableWidget* grid, bool needsPopulator,
@@ -451,6 +489,8 @@ void TCloudWindow::btnWebserverLoginClick() {
     return;
   }
   const std::string idpw = LoginKey(id, pw);
+  // Whatever the outcome, nothing of an earlier sign-in stays usable here.
+  auto signedOut = qScopeGuard([this] { LeaveSignedOut(); });
 
   FPopulator.reset();
   TCloudConnection ConnectCloud(LName, LKey, LType, &FOwner->AmazonConnectionInfo1);
@@ -474,12 +514,27 @@ void TCloudWindow::btnWebserverLoginClick() {
   }
   ReportSignIn(outcome);
 
-  if (outcome == sioSignedIn) {
-    Delay(500);
-    const TCloudFileRef folder = idpwCloudFile;
-    SetCurrentCloudPath(true, folder->Container, folder->Name);
-    if (FPopulator && !FPopulator->LastError().empty()) return;
-    if (table.CaptionOkOnSuccess) btnWebserverLogin->setText(QStringLiteral("OK"));
-  }
-  if (SignInFinishes(outcome)) SignInFinish();
+  if (!SignInFinishes(outcome)) return;
+  // No pause before the folder is listed: the looking-up text has been drawn
+  // already, and a big folder's listing takes long enough.
+  const TCloudFileRef folder = idpwCloudFile;
+  SetCurrentCloudPath(true, folder->Container, folder->Name);
+  // The folder could not be listed: told already, and nothing to act on.
+  if (!FPopulator || !FPopulator->LastError().empty()) return;
+  signedOut.dismiss();
+  if (table.CaptionOkOnSuccess) btnWebserverLogin->setText(QStringLiteral("OK"));
+  SignInFinish();
+}
+
+void TCloudWindow::LeaveSignedOut() {
+  // The populator would stand at the bucket's top level, where other users'
+  // folders and files are: it goes, and the window lists and offers nothing.
+  FPopulator.reset();
+  if (FCloudFiles) FCloudFiles->Clear();
+  idpwCloudFile.reset();
+  FCloudList.clear();
+  DispGridCloud();
+  StringGridCloud->setEnabled(false);
+  EnabledButton();
+  SignedOut();
 }

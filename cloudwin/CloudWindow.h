@@ -48,6 +48,9 @@ class TCloudWindow : public QWidget {
   bool bLoading = false;        // a transfer started here is under way
   TCloudFilesPtr FCloudFiles;   // the populator's listing of the current place
   TCloudFileRef idpwCloudFile;  // the user folder found by the last sign-in
+  // The list behind StringGridCloud: this window's alone, so a refresh of a
+  // hidden window never changes what the shown window's rows name.
+  TStrsList FCloudList;
   QLineEdit* eWebserverUserID = nullptr;
   QLineEdit* eWebserverUserPW = nullptr;
   QToolButton* btnWebserverLogin = nullptr;
@@ -55,8 +58,9 @@ class TCloudWindow : public QWidget {
 
   const TCloudWindowSpec& Spec() const { return CloudWindowSpec(FKind); }
 
-  // Showing places the window beside its button first, before the window is made
-  // and framed: placed later, before the window manager has framed it, its title
+  // Showing places the window just below the main window's tool bar, its left
+  // edge at its button's right edge, first, before the window is made and
+  // framed: placed later, before the window manager has framed it, its title
   // bar would land above the screen.
   void setVisible(bool visible) override;
 
@@ -66,7 +70,7 @@ class TCloudWindow : public QWidget {
   virtual void EnabledButton() = 0;
   // Moves the populator to `container`/`path`, lists it and, with bUpdate, redraws.
   void SetCurrentCloudPath(bool bUpdate, const std::string& container, const std::string& path);
-  // Rebuilds lstCloud from FCloudFiles and redraws.
+  // Rebuilds FCloudList from FCloudFiles and redraws.
   void UpdateCloudFileList();
   void DispGridCloud();
   // Lists the populator's current place again and redraws.
@@ -77,7 +81,7 @@ class TCloudWindow : public QWidget {
   void HandleTransferJobUpdate(TCloudTransferJob& job);
   void btnWebserverLoginClick();
 
-  // The item of lstCloud at the grid's selected row, or nullptr.
+  // The item of FCloudList at the grid's selected row, or nullptr.
   const TStrs* SelectedCloudItem() const;
 
  signals:
@@ -96,6 +100,9 @@ class TCloudWindow : public QWidget {
   // The finish of a sign-in: the cloud list usable, the window's finish text on
   // the status line, the sign-in details saved.
   virtual void SignInFinish();
+  // After a failed sign-in: the window's own lists and controls that act on
+  // them are emptied and disabled.
+  virtual void SignedOut() {}
   // A text of the sign-in table for the window's own line.
   virtual void ShowOwnText(const QString&) {}
   virtual void FormShowOwn() {}
@@ -160,7 +167,12 @@ class TCloudWindow : public QWidget {
  private:
   void FormShow();
   void Place();
+  // The keyboard in the first empty sign-in box, else on the sign-in button.
+  void FocusFirstEmpty();
   void ReportSignIn(TSignInOutcome outcome);
+  // After a sign-in that did not reach the user's folder: no populator, no
+  // listing, nothing in the window to act on.
+  void LeaveSignedOut();
 
   TTransferJobUpdateListener FListener;
   bool FFillingGrid = false;

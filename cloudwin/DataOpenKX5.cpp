@@ -95,7 +95,7 @@ void TfrmDataOpenKX5::EnableSelectionButtons() {
 }
 
 void TfrmDataOpenKX5::AfterCloudListRebuilt() {
-  if (lstCloud) lbWebOpenFile->setText(QString::fromStdString(UsageLine(*lstCloud)));
+  lbWebOpenFile->setText(QString::fromStdString(UsageLine(FCloudList)));
 }
 
 void TfrmDataOpenKX5::ShowOwnText(const QString& text) {

@@ -8,8 +8,15 @@
 #include <QVBoxLayout>
 
 #include "browser/MainFormMC.h"
+#include "browser/NavLogic.h"
 
 TfrmDataOpenMemo* frmDataOpenMemo = nullptr;
+
+namespace {
+
+const char* const kOpenDrawingFirst = "먼저 도면을 여세요 (메모는 도면 화면에서만 열 수 있습니다)";
+
+}  // namespace
 
 TfrmDataOpenMemo::TfrmDataOpenMemo(TMainForm* owner)
     : TCloudWindow(owner, cwkMemo,
@@ -79,11 +86,19 @@ void TfrmDataOpenMemo::btnWebOpenClick() {
   EnabledButton();
   bLoading = true;
   if (const TStrs* item = SelectedCloudItem()) {
-    const std::string key =
-        LoginKey(eWebserverUserID->text().toStdString(), eWebserverUserPW->text().toStdString());
-    // The path goes in as a script string: any name arrives as written.
-    FOwner->Chromium1->ExecuteJavaScript(QString::fromStdString(MemoScript(key, item->s)),
-                                         QStringLiteral("about: blank"), 0);
+    // The path names the user's folder, that is the ID and password: only the
+    // scan viewer may have it, never whatever other page is shown.
+    if (!NavIsScanViewerUrl(FOwner->Chromium1->DocumentURL().toStdString())) {
+      ShowMessage(kOpenDrawingFirst);
+    } else {
+      const std::string key =
+          LoginKey(eWebserverUserID->text().toStdString(), eWebserverUserPW->text().toStdString());
+      // The path goes in as a script string: any name arrives as written. The
+      // page checks once more that it is still the viewer when the script runs.
+      FOwner->Chromium1->ExecuteJavaScript(
+          QString::fromStdString(OnlyOnPageScript(MemoScript(key, item->s), NavScanViewerPage())),
+          QStringLiteral("about: blank"), 0);
+    }
   }
   bLoading = false;
 }

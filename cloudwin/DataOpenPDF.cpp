@@ -140,19 +140,18 @@ void TfrmDataOpenPDF::SetCurrentLocalDirectory(const std::string& path) {
 }
 
 void TfrmDataOpenPDF::UpdateLocalFileList() {
-  if (!lstLocal) return;
   std::vector<TLocalFile> files;
   for (const auto& [name, f] : FLocalFiles) files.push_back(f);
-  BuildLocalList(files, Spec().Extension, *lstLocal);
+  BuildLocalList(files, Spec().Extension, FLocalList);
   DispGridLocal();
 }
 
 void TfrmDataOpenPDF::DispGridLocal() {
-  FillGrid(StringGridLocal, lstLocal);
+  FillGrid(StringGridLocal, &FLocalList);
 }
 
 const TStrs* TfrmDataOpenPDF::SelectedLocalItem() const {
-  return SelectedItem(StringGridLocal, lstLocal);
+  return SelectedItem(StringGridLocal, &FLocalList);
 }
 
 void TfrmDataOpenPDF::StringGridLocalClick() {
@@ -173,8 +172,16 @@ void TfrmDataOpenPDF::SignInFinish() {
   TCloudWindow::SignInFinish();
 }
 
+void TfrmDataOpenPDF::SignedOut() {
+  FLocalFiles.clear();
+  FLocalList.clear();
+  DispGridLocal();
+  StringGridLocal->setEnabled(false);
+  btnRecyclePDF->setEnabled(false);
+}
+
 void TfrmDataOpenPDF::FormShowOwn() {
-  if (lstLocal) lstLocal->clear();
+  FLocalList.clear();
   DispGridLocal();
   // The whole path, whatever its length or script.
   FLocalPath = Download_Dir + "/";
@@ -182,8 +189,8 @@ void TfrmDataOpenPDF::FormShowOwn() {
 }
 
 void TfrmDataOpenPDF::FormCloseOwn() {
-  if (lstCloud) lstCloud->clear();
-  if (lstLocal) lstLocal->clear();
+  FCloudList.clear();
+  FLocalList.clear();
 }
 
 void TfrmDataOpenPDF::btnWebExitClick() {
@@ -223,8 +230,7 @@ void TfrmDataOpenPDF::btnUploadClick() {
   if (!item) return;
   const std::string name = item->s;
   bool inCloud = false;
-  if (lstCloud)
-    for (const auto& c : *lstCloud) inCloud |= c->s == name;
+  for (const auto& c : FCloudList) inCloud |= c->s == name;
   if (inCloud && !Confirm("클라우드에 이미 파일이 있음\n업로드 하겠습니까?")) return;
   const auto it = FLocalFiles.find(name);
   if (it == FLocalFiles.end()) {

@@ -22,6 +22,7 @@ class TfrmDataOpenPDF : public TCloudWindow {
 
   std::string FLocalPath;                         // the folder the lower list shows, with "/"
   std::map<std::string, TLocalFile> FLocalFiles;  // its last listing, by name
+  TStrsList FLocalList;                           // the list behind StringGridLocal
 
   void EnabledButton() override;
   void RefreshCloud() override;
@@ -37,7 +38,7 @@ class TfrmDataOpenPDF : public TCloudWindow {
   void btnRecyclePDFClick();
   void btnWebExitClick();
 
-  // The item of lstLocal at the lower grid's selected row, or nullptr.
+  // The item of FLocalList at the lower grid's selected row, or nullptr.
   const TStrs* SelectedLocalItem() const;
 
   static constexpr TTransferWait DownloadWait = {10, 100, 1000, "Download...", true};
@@ -49,6 +50,7 @@ class TfrmDataOpenPDF : public TCloudWindow {
   bool GridNeedsPopulator() const override { return false; }
   void SignInStarted() override;
   void SignInFinish() override;
+  void SignedOut() override;
   void FormShowOwn() override;
   void FormCloseOwn() override;
   void keyPressEvent(QKeyEvent* e) override;

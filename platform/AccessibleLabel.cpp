@@ -78,5 +78,11 @@ void SetInfoLabelName(QLabel* label, const QString& name, bool statusLine) {
   if (!label) return;
   label->setProperty(InfoLabelRole,
                      int(statusLine ? QAccessible::StatusBar : QAccessible::StaticText));
+  // A label given its text when it was made may already have a plain
+  // interface, made for the change of its text and kept: it goes, so the next
+  // question gets the one that reads the text.
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
+      made && !made->textInterface())
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
   label->setAccessibleName(name);
 }

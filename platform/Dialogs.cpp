@@ -3,28 +3,47 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 
 namespace Dialogs {
 
+void ShowPlainMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                         const QString& text) {
+  QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
 void ShowMessage(QWidget* parent, const QString& text) {
-  QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+  ShowPlainMessageBox(parent, QMessageBox::Information, QApplication::applicationDisplayName(),
+                      text);
 }
 
 bool ConfirmYesNo(QWidget* parent, const QString& text) {
-  return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
-                               QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                  const QString& initial, bool* ok) {
-  bool accepted = false;
-  QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial,
-                                       &accepted);
+  // Deleted with its parent while it waits: a guarded pointer tells.
+  QPointer<QInputDialog> dialog = new QInputDialog(parent);
+  dialog->setWindowTitle(caption);
+  dialog->setLabelText(prompt);
+  dialog->setTextValue(initial);
+  dialog->setInputMode(QInputDialog::TextInput);
+  for (QLabel* label : dialog->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
+  const QString text = accepted ? dialog->textValue() : initial;
+  delete dialog;
   if (ok) *ok = accepted;
-  return accepted ? text : initial;
+  return text;
 }
 
 bool OpenDocument(const QString& path) {

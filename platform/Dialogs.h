@@ -2,11 +2,18 @@
 // Modal message boxes, Yes/No questions, the one-line input box and opening a
 // document with the desktop's default application.
 
+#include <QMessageBox>
 #include <QString>
 
 class QWidget;
 
+// Every text shown is plain: markup in it (a server's message, a file name)
+// shows as the characters it is, never as formatting or a link.
 namespace Dialogs {
+
+// A message box with an OK button and `icon`.
+void ShowPlainMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                         const QString& text);
 
 // An information box with an OK button.
 void ShowMessage(QWidget* parent, const QString& text);

@@ -17,12 +17,14 @@ keeps its event loop turning, see AtspiProbe.h):
 
     vxatspi.py dump  --pid PID [--window TITLE]
     vxatspi.py check --pid PID --window TITLE [--table FILE] [--expect ROLE|NAME[|FLAGS]]...
+                     [--text ROLE|NAME|TEXT]...
 
 `check` fails (exit 1, one line per problem) on any control a user can act on
 that shows without a name or a role, and on any table row not matched. Table
 rows are "role<TAB>name<TAB>flags" (flags optional, comma separated: showing,
 hidden, enabled, disabled, checked, unchecked, focusable, focused); "#" starts
-a comment. A row matches exactly one node of that role and name.
+a comment. A row matches exactly one node of that role and name. A `--text`
+row also wants that node's text (through the text interface) to be TEXT.
 """
 
 import argparse
@@ -303,6 +305,22 @@ def check_table(root, rows):
     return problems
 
 
+def check_texts(root, rows):
+    """Problems: rows (role, name, text) whose one node of that role and name
+    does not show exactly `text` through the text interface."""
+    nodes = list(walk(root, only_showing=False))
+    problems = []
+    for role, name, text in rows:
+        found = [n for n in nodes if n.getRoleName() == role and n.name == name]
+        if len(found) != 1:
+            problems.append(f"[{role}] {name!r}: {len(found)} found, want 1")
+            continue
+        got = text_of(found[0])
+        if got != text:
+            problems.append(f"[{role}] {name!r}: text {got!r}, want {text!r}")
+    return problems
+
+
 def dump(root, out=sys.stdout, into_documents=True):
     def rec(n, depth):
         try:
@@ -333,6 +351,8 @@ def main(argv):
     p.add_argument("--table", help="file of expected rows: role<TAB>name<TAB>flags")
     p.add_argument("--expect", action="append", default=[],
                    help="one expected row: role|name|flags")
+    p.add_argument("--text", action="append", default=[],
+                   help="a node's text: role|name|text")
     p.add_argument("--timeout", type=float, default=30.0)
     args = p.parse_args(argv)
 
@@ -343,7 +363,13 @@ def main(argv):
         return 0
     rows = read_table(args.table) if args.table else []
     rows += [parse_row(e, "|") for e in args.expect]
-    problems = unnamed_controls(root) + check_table(root, rows)
+    texts = []
+    for t in args.text:
+        parts = t.split("|", 2)
+        if len(parts) != 3:
+            raise ValueError(f"bad text row {t!r}: want role|name|text")
+        texts.append(tuple(parts))
+    problems = unnamed_controls(root) + check_table(root, rows) + check_texts(root, texts)
     for line in problems:
         print(line)
     if problems:

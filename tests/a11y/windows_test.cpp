@@ -21,6 +21,7 @@
 #include "browser/ToggleSwitch.h"
 #include "browser/uFindFrm.h"
 #include "browser/uSimpleTextViewer.h"
+#include "cloudwin/DataOpenKX5.h"
 #include "tests/a11y/AtspiProbe.h"
 #include "tests/common/CloseMainForm.h"
 #include "tests/common/PageScript.h"
@@ -356,6 +357,20 @@ class TestA11yWindows : public QObject {
     form->MainButtonEnable(true);
     QVERIFY(
         sw->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  }
+
+  // The drawing window's information line: found by its fixed name, and what
+  // it shows (the first hint, then the usage) is read through its text.
+  void cloudInformationLineIsRead() {
+    frmDataOpenKX5->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmDataOpenKX5));
+    VX_VERIFY_ATSPI("check", "--window", "KX5 클라우드", "--text",
+                    "label|파일 정보|자주 열람 파일 다운로드 후 로컬열기 하세요");
+    frmDataOpenKX5->lbWebOpenFile->setText(QStringLiteral("클라우드 사용량 : 1.7mb"));
+    VX_VERIFY_ATSPI("check", "--window", "KX5 클라우드", "--text",
+                    "label|파일 정보|클라우드 사용량 : 1.7mb");
+    Screenshot("kx5_information_line.png");
+    frmDataOpenKX5->close();
   }
 
   // The walker itself: it reports a control without a name and a table row

@@ -1,6 +1,6 @@
 // The drawing-file window in the real program, under a window manager on an X
 // server of the test's own, driven with real clicks and keys: scan mode, the
-// drawing-file window beside its button, sign-in to the demo account, a
+// drawing-file window beside its button below the top bar, sign-in to the demo account, a
 // drawing opened in the viewer (which shows it), and a drawing downloaded into
 // the program's Download folder, byte for byte the object in the store.
 #include <QDateTime>
@@ -68,12 +68,12 @@ class TestCloudProgram : public QObject, TManagedProgram {
     auto kx5Title = [](const QString& t) { return t == "KX5"; };
     Window kx5 = x.WaitForClient(pid, kx5Title, 10000);
     QVERIFY(kx5);
-    // Beside its button, at the top of the work area.
+    // Beside its button, just below the 41-pixel top bar: nothing of the bar covered.
     const QRect w = x.ClientRect(kx5);
     QCOMPARE(w.size(), QSize(290, 340));
     QCOMPARE(w.topLeft(),
              QPoint(CloudWindowLeft(buttonRight, 290, work.left(), work.left() + work.width()),
-                    work.top()));
+                    client.top() + 41));
 
     // Sign in: the ID box, Tab, the password, Enter.
     QVERIFY(TypeDemoSignIn({w.left() + 3 + 35 + 46, w.top() + 3 + 4 + 10}));
@@ -99,9 +99,9 @@ class TestCloudProgram : public QObject, TManagedProgram {
                              20000);
     Shot("cloud_program_viewer.png");
 
-    // The memo window, a framed one: its frame, title bar included, stands at the
-    // top of the work area (placed before the manager framed it, the title bar
-    // would be above the screen).
+    // The memo window, a framed one: its frame, title bar included, stands just
+    // below the top bar (placed before the manager framed it, the title bar
+    // would cover the bar).
     QVERIFY(Click({barRight - 81 - 60, client.top() + 2 + 2 + 16}));
     const Window memo = x.WaitForClient(
         pid, [](const QString& t) { return t == "메모"; }, 10000);
@@ -109,7 +109,7 @@ class TestCloudProgram : public QObject, TManagedProgram {
     QTRY_VERIFY_WITH_TIMEOUT(x.FrameExtents(memo).size() == 4, 10000);
     const int titleBar = int(x.FrameExtents(memo)[2]);
     QVERIFY(titleBar > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(x.ClientRect(memo).top() - titleBar, work.top(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(x.ClientRect(memo).top() - titleBar, client.top() + 41, 10000);
 
     // Download another drawing: the window again, the list button signs in
     // with the saved details, a row, the download button.

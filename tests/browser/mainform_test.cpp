@@ -208,10 +208,10 @@ class TestMainForm : public QObject {
     QCOMPARE(order, (QList<QWidget*>{frmDataOpenKX5, frmDataOpenPDF, frmDataOpenMemo, FindFrm,
                                       SimpleTextViewerFrm}));
     for (QWidget* w : order) QVERIFY(!w->isVisible());
-    QVERIFY(lstCloud && lstLocal && lstCloud->empty());
+    QVERIFY(frmDataOpenKX5->FCloudList.empty() && frmDataOpenPDF->FLocalList.empty());
 
     f.reset();
-    QVERIFY(!frmDataOpenKX5 && !frmDataOpenPDF && !frmDataOpenMemo && !lstCloud && !lstLocal);
+    QVERIFY(!frmDataOpenKX5 && !frmDataOpenPDF && !frmDataOpenMemo);
     QVERIFY(!FindFrm && !SimpleTextViewerFrm);
     QVERIFY(MainForm == nullptr);
   }

@@ -186,7 +186,47 @@ TEST(NavScan, AddressesFollowTheScanHost) {
   setenv("VORNEX7_SCAN_HOST", "localhost:8443", 1);
   EXPECT_EQ(NavScanViewerUrl("kim_pw", "도면 1.kx5"),
             "https://localhost:8443/7kx3-scan-kestrelmoor-browser/kx5.html?kim_pw=도면 1.kx5");
+  EXPECT_EQ(NavScanViewerPage(), "https://localhost:8443/7kx3-scan-kestrelmoor-browser/kx5.html");
+  EXPECT_TRUE(NavIsScanViewerUrl(NavScanViewerUrl("kim_pw", "a.kx5")));
   unsetenv("VORNEX7_SCAN_HOST");
+}
+
+// Only the viewer page itself on the scan host is the viewer: the user's folder
+// name (ID and password) is handed to nothing else.
+TEST(NavScan, WhichAddressIsTheViewer) {
+  const std::string host = "scan.example:8443", path = "/7kx3-scan-kestrelmoor-browser/kx5.html";
+  struct Case {
+    std::string url;
+    bool viewer;
+  };
+  const Case cases[] = {
+      {"https://scan.example:8443" + path, true},
+      {"https://scan.example:8443" + path + "?kim_pw=a.kx5", true},
+      {"https://scan.example:8443" + path + "#memo", true},
+      {"HTTPS://SCAN.EXAMPLE:8443" + path, true},   // scheme and host without regard to case
+      {"http://scan.example:8443" + path, false},   // not over https
+      {"https://scan.example:8444" + path, false},  // another port
+      {"https://scan.example" + path, false},       // the default port is another
+      {"https://scan.example:8443.evil" + path, false},
+      {"https://scan.example.evil:8443" + path, false},  // look-alike hosts
+      {"https://evilscan.example:8443" + path, false},
+      {"https://scan.example:8443@evil.test" + path, false},  // user information
+      {"https://kim:pw@scan.example:8443" + path, false},
+      {"https://scan.example:8443/7kx3-scan-kestrelmoor-browser/"
+       "idx_kestrelmoor_scan_browser_kx5.html",
+       false},  // the scan home, another page
+      {"https://scan.example:8443" + path + "x", false},
+      {"https://scan.example:8443/7kx3-scan-kestrelmoor-browser/KX5.html", false},
+      {"https://scan.example:8443/7kx3-scan-kestrelmoor-browser/%6Bx5.html", false},
+      {"https://scan.example:8443/x" + path, false},
+      {"https://scan.example:8443?" + path, false},
+      {"https://evil.test/?u=https://scan.example:8443" + path, false},
+      {"data:text/html,kx5.html", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NavIsScanViewerUrl(c.url, host), c.viewer) << c.url;
+  EXPECT_FALSE(NavIsScanViewerUrl("https://" + path, ""));
 }
 
 TEST(NavMode, WhatEachModeShowsAndLoads) {

@@ -118,8 +118,11 @@ TEST(SignIn, OutcomesAndWhatEachWindowShows) {
   EXPECT_EQ(SignInOutcome(true, true, false, true, true), sioSuspended);
   EXPECT_EQ(SignInOutcome(true, true, false, true, false), sioSignedIn);
 
-  for (auto o : {sioNoPopulator, sioNotFound, sioSignedIn}) EXPECT_TRUE(SignInFinishes(o)) << o;
-  for (auto o : {sioEmpty, sioListingError, sioSuspended}) EXPECT_FALSE(SignInFinishes(o)) << o;
+  // Only the user's own folder makes a place to act on and is worth saving: a
+  // wrong password or no store never enables a grid or replaces the saved details.
+  EXPECT_TRUE(SignInFinishes(sioSignedIn));
+  for (auto o : {sioEmpty, sioNoPopulator, sioListingError, sioNotFound, sioSuspended})
+    EXPECT_FALSE(SignInFinishes(o)) << o;
 
   using R = std::vector<TSignInReport>;
   const std::string wrong = "ID 혹은 PW가 틀림", none = "클라우드에 연결 안됨",
@@ -206,6 +209,13 @@ TEST(MemoScript, NamesArriveAsWrittenAndNeverRun) {
   };
   for (const auto& c : cases) EXPECT_EQ(MemoScript("kim_pw", c.name), c.script);
   EXPECT_EQ(ScriptStringLiteral(""), "\"\"");
+
+  // Run only where the page's own location is the viewer; the address is a
+  // string literal too.
+  EXPECT_EQ(OnlyOnPageScript("f();", "https://h:1/p/kx5.html"),
+            R"(if (location.origin + location.pathname === "https://h:1/p/kx5.html") { f(); })");
+  EXPECT_EQ(OnlyOnPageScript("f();", "https://h/\"</"),
+            R"(if (location.origin + location.pathname === "https://h/\"\u003C/") { f(); })");
 }
 
 TEST(Transfers, TargetFolderAndQuestion) {
@@ -235,6 +245,23 @@ TEST(Placement, AnchoredButtonsAndWindowsInsideTheWorkArea) {
   for (const auto& c : cases)
     EXPECT_EQ(CloudWindowLeft(c.buttonRight, c.width, c.areaLeft, c.areaRight), c.left)
         << c.buttonRight;
+
+  // The top edge: below the tool bar, never over it.
+  struct TopCase {
+    const char* what;
+    int barTop, barBottom, height, areaTop, areaBottom, top;
+  };
+  const TopCase tops[] = {
+      {"maximised: just below the bar", 30, 71, 500, 0, 1080, 71},
+      {"exactly fits below", 30, 71, 529, 0, 600, 71},
+      {"a window low on the screen: above the bar", 700, 741, 500, 0, 1000, 200},
+      {"room neither below nor above: below", 100, 141, 500, 0, 600, 141},
+      {"bar above the work area (off screen): the area's top", -50, -9, 300, 0, 600, 0},
+      {"a second screen below the first", 1110, 1151, 400, 1080, 2160, 1151},
+  };
+  for (const auto& c : tops)
+    EXPECT_EQ(CloudWindowTop(c.barTop, c.barBottom, c.height, c.areaTop, c.areaBottom), c.top)
+        << c.what;
 }
 
 TEST(LocalPdfFiles, ListAndDelete) {

@@ -11,9 +11,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -24,8 +26,10 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <atomic>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "app/MainUtil.h"
 #include "app/SubReadbox.h"
@@ -37,6 +41,7 @@
 #include "cloudwin/DataOpenPDF.h"
 #include "platform/Ini.h"
 #include "platform/UserNotice.h"
+#include "tests/cloud/CloudTestSupport.h"
 #include "tests/common/CloseMainForm.h"
 #include "tests/common/PageScript.h"
 #include "tests/engine/EngineTestMain.h"
@@ -282,6 +287,8 @@ class TestCloudWindows : public QObject {
     QVERIFY(dir.isValid());
     QVERIFY2(!qEnvironmentVariable("VORNEX7_SCAN_HOST").isEmpty(), "needs the local cloud");
     server.Pages["/start"] = "<html><head><title>Start</title></head><body>start</body></html>";
+    // A page named like the viewer, elsewhere.
+    server.Pages["/kx5.html"] = "<html><head><title>Look-alike</title></head><body>x</body></html>";
     qputenv("VORNEX7_START_URL", server.Url("/start").toUtf8());
 
     // A stand-in for the desktop's opener: it records the file it was given.
@@ -366,28 +373,30 @@ class TestCloudWindows : public QObject {
          false,
          "로그인",
          "none"},
+        // A wrong password or a suspended account saves nothing and leaves no
+        // populator standing at the bucket's top level.
         {"wrong",
          sid,
          "nope",
          {"ID 혹은 PW가 틀림"},
          "ID 혹은 PW가 틀림",
          sid,
-         id,
-         "nope",
-         true,
+         "",
+         "",
+         false,
          "로그인",
-         "top"},
+         "none"},
         {"suspended",
          Q(run + ".paused"),
          "1234",
          {"사용이 중지되었습니다, 문의바랍니다"},
          "사용이 중지되었습니다, 문의바랍니다",
          Q(run + ".paused"),
-         id,
-         "nope",
+         "",
+         "",
          false,
          "로그인",
-         "top"},
+         "none"},
         {"right, with blanks",
          "  " + sid + " ",
          " pw1\t",
@@ -674,10 +683,24 @@ class TestCloudWindows : public QObject {
     QCOMPARE(QDir(target).entryList(QDir::Files).size(), 3);
   }
 
+  // Where a window appears, placed as it is shown.
+  QPoint ExpectedTopLeft(QToolButton* button, TCloudWindow* w) const {
+    const QRect area = button->screen()->availableGeometry();
+    const int right = button->mapToGlobal(QPoint(button->width(), 0)).x();
+    QWidget* bar = form->pnNavControl;
+    const int barTop = bar->mapToGlobal(QPoint(0, 0)).y();
+    const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+    const QSize size = w->frameGeometry().size();
+    return {
+        CloudWindowLeft(right, size.width(), area.left(), area.left() + area.width()),
+        CloudWindowTop(barTop, barBottom, size.height(), area.top(), area.top() + area.height())};
+  }
+
   // The cloud buttons keep their distance from the tool bar's right edge; each
-  // window appears at its button's right edge at the top of the work area, one
-  // at a time.
-  void placementInTheMaximisedWindow() {
+  // window appears just below the tool bar, its left edge at its button's right
+  // edge (pulled back onto the screen), one at a time, and covers none of the
+  // bar's buttons, in the maximised window and in small ones.
+  void placementBelowTheToolBar() {
     QVERIFY(form->isMaximized());
     struct {
       QToolButton* button;
@@ -686,35 +709,74 @@ class TestCloudWindows : public QObject {
     } cases[] = {{form->btn7KX3FileKX5, frmDataOpenKX5, 339},
                  {form->btn7KX3FilePDF, frmDataOpenPDF, 210},
                  {form->btn7KX3FileMemo, frmDataOpenMemo, 81}};
-    for (int pass = 0; pass < 2; ++pass) {
+    const QSize sizes[] = {QSize(), QSize(1024, 700), QSize(800, 600)};
+    for (const QSize& size : sizes) {
+      if (size.isValid()) {
+        form->showNormal();
+        form->resize(size);
+        QTRY_VERIFY(!form->isMaximized());
+        QTRY_COMPARE(form->size(), size);
+      }
+      const QString tag = size.isValid() ? QString("%1x%2").arg(size.width()).arg(size.height())
+                                         : QString("maximised");
       for (auto& c : cases) {
         QCOMPARE(form->pnHttp7KX3->width() - (c.button->x() + c.button->width()), c.distance);
         Show(c.button, c.window);
         for (auto& other : cases) QCOMPARE(other.window->isVisible(), other.window == c.window);
+        QTRY_COMPARE(c.window->frameGeometry().topLeft(), ExpectedTopLeft(c.button, c.window));
         const QRect area = c.button->screen()->availableGeometry();
-        const int right = c.button->mapToGlobal(QPoint(c.button->width(), 0)).x();
-        QTRY_COMPARE(c.window->frameGeometry().topLeft(),
-                     QPoint(CloudWindowLeft(right, c.window->frameGeometry().width(), area.left(),
-                                            area.left() + area.width()),
-                            area.top()));
         QVERIFY(c.window->frameGeometry().right() <= area.right());
+        // Nothing of the tool bar is under it: every button there stays free.
+        const QRect at = c.window->frameGeometry();
+        for (QAbstractButton* b : form->pnNavControl->findChildren<QAbstractButton*>()) {
+          if (!b->isVisible()) continue;
+          const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+          QVERIFY2(!at.intersects(r), qPrintable(tag + ": covers " + b->accessibleName()));
+        }
+        QVERIFY2(at.top() >= form->pnNavControl->mapToGlobal(QPoint(0, 0)).y() +
+                                 form->pnNavControl->height(),
+                 qPrintable(tag));
         // Its button again changes nothing.
-        const QPoint at = c.window->pos();
+        const QPoint pos = c.window->pos();
         QTest::mouseClick(c.button, Qt::LeftButton);
-        QCOMPARE(c.window->pos(), at);
+        QCOMPARE(c.window->pos(), pos);
         QVERIFY(c.window->isVisible());
       }
-      // A narrower window: the buttons move with the right edge.
+      Screenshot("cloudwin_placement_" + tag + ".png");
       cases[2].window->close();
-      if (pass == 0) {
-        form->showNormal();
-        form->resize(1000, 600);
-        QTRY_VERIFY(!form->isMaximized());
-        QTRY_COMPARE(form->width(), 1000);
-      }
     }
     form->showMaximized();
     QTRY_VERIFY(form->isMaximized());
+  }
+
+  // A shown window takes the keyboard, in its first empty box: typing goes to
+  // it, not to the main window.
+  void focusInTheFirstEmptyBox() {
+    struct {
+      const char* tag;
+      std::string id, pw;
+      QToolButton* button;
+      TCloudWindow* window;
+      int focus;  // 0: the ID box, 1: the password box, 2: the sign-in button
+    } cases[] = {
+        {"nothing saved", "", "", form->btn7KX3FileKX5, frmDataOpenKX5, 0},
+        {"no password", "kim", "", form->btn7KX3FileKX5, frmDataOpenKX5, 1},
+        {"both saved", "kim", "pw", form->btn7KX3FileKX5, frmDataOpenKX5, 2},
+        {"PDF: boxes hidden", "", "", form->btn7KX3FilePDF, frmDataOpenPDF, 2},
+        {"memo: boxes hidden", "kim", "pw", form->btn7KX3FileMemo, frmDataOpenMemo, 2},
+    };
+    for (const auto& c : cases) {
+      QFile::remove(Q(DefaultIniPath()));
+      if (!c.id.empty()) QVERIFY(StoreSignInDetails(c.id, c.pw));
+      form->activateWindow();
+      Reshow(c.button, c.window);
+      QWidget* const want[] = {c.window->eWebserverUserID, c.window->eWebserverUserPW,
+                               c.window->btnWebserverLogin};
+      QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(c.window));
+      QTRY_VERIFY2(QApplication::focusWidget() == want[c.focus], c.tag);
+      c.window->close();
+    }
+    QFile::remove(Q(DefaultIniPath()));
   }
 
   // Every control has a name for assistive tools, and Tab walks the windows'
@@ -945,6 +1007,200 @@ class TestCloudWindows : public QObject {
     w->close();
   }
 
+  // A store whose error message holds markup: the box shows the characters as
+  // they came, never bold text or a link.
+  void storeMessageShownAsPlainText() {
+    const std::string markup = R"(<b>bold</b> <a href="http://x">link</a>)";
+    TFaultServer fault([](int fd, const TFaultServer::TRequest&, TFaultServer&) {
+      TFaultServer::Send(
+          fd, TFaultServer::Answer(
+                  403, "Forbidden",
+                  "<?xml version=\"1.0\"?><Error><Code>AccessDenied</Code><Message>&lt;b&gt;bold"
+                  "&lt;/b&gt; &lt;a href=\"http://x\"&gt;link&lt;/a&gt;</Message></Error>",
+                  "Content-Type: application/xml\r\n"));
+    });
+    const std::string endpoint = form->AmazonConnectionInfo1.StorageEndpoint;
+    form->AmazonConnectionInfo1.StorageEndpoint = fault.Endpoint();
+    const auto back = qScopeGuard([&] {
+      form->AmazonConnectionInfo1.StorageEndpoint = endpoint;
+      SetUserNotice(&notice);
+    });
+    SetUserNotice(formNotice);  // the program's own boxes
+    QStringList texts;
+    QList<Qt::TextFormat> formats;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts << box->text();
+        formats << box->textFormat();
+        box->accept();
+      }
+    });
+    closer.start(50);
+    SignInKX5(Q(run + "markup"), "pw");
+    closer.stop();
+    QCOMPARE(texts, QStringList{Q("Forbidden - " + markup + " (AccessDenied)")});
+    QCOMPARE(formats, QList<Qt::TextFormat>{Qt::PlainText});
+    QVERIFY(!frmDataOpenKX5->StringGridCloud->isEnabled());
+    frmDataOpenKX5->close();
+  }
+
+  // A wrong password, first or after a good sign-in, leaves the PDF window
+  // nothing to act on: its grids disabled and empty, every action refused,
+  // nothing of it reaching the bucket's top level, the saved details as they were.
+  void wrongPasswordLeavesNothingUsable() {
+    const std::string id = run + "wp";
+    const std::string folder = Seed(id, "pw", {{"mine.pdf", "mine"}});
+    const std::string root = run + "root.pdf";  // another user's file at the top level
+    QVERIFY(store.Put(root, "not yours"));
+    const auto unseed = qScopeGuard([&] { store.Delete(root); });
+    WriteFile(Download(root), "local");
+    WriteFile(Download("up.pdf"), "upload");
+    TfrmDataOpenPDF* w = frmDataOpenPDF;
+    for (const bool signedInFirst : {false, true}) {
+      const char* tag = signedInFirst ? "after a good sign-in" : "first";
+      if (signedInFirst) SignInSaved(form->btn7KX3FilePDF, w, id, "pw");
+      QVERIFY(StoreSignInDetails(id, "wrong"));
+      const QByteArray ini = QByteArray::fromStdString(ReadFile(Q(DefaultIniPath())));
+      notice.Clear();
+      Reshow(form->btn7KX3FilePDF, w);
+      QTest::mouseClick(w->btnWebserverLogin, Qt::LeftButton);
+      QCOMPARE(notice.Messages(), QStringList{"ID 혹은 PW가 틀림"});
+      QVERIFY2(!FPopulator, tag);
+      QVERIFY2(!w->StringGridCloud->isEnabled() && !w->StringGridLocal->isEnabled(), tag);
+      QVERIFY2(!w->btnRecyclePDF->isEnabled(), tag);
+      QCOMPARE(GridTexts(w->StringGridCloud), (QList<QStringList>{{"", ""}}));
+      QCOMPARE(QByteArray::fromStdString(ReadFile(Q(DefaultIniPath()))), ini);
+
+      // Even with the controls forced on, every action is refused.
+      notice.Clear();
+      notice.Answer({true, true, true});
+      w->SetCurrentLocalDirectory(w->FLocalPath);
+      for (QWidget* c :
+           std::initializer_list<QWidget*>{w->StringGridCloud, w->StringGridLocal, w->btnUpload,
+                                           w->btnDownload, w->btnFileDelete, w->btnOpenPDF})
+        c->setEnabled(true);
+      Select(w->StringGridLocal, "up.pdf");
+      w->btnUpload->setEnabled(true);
+      QTest::mouseClick(w->btnUpload, Qt::LeftButton);
+      ClickRow(w->StringGridCloud, 0);
+      w->btnDownload->setEnabled(true);
+      QTest::mouseClick(w->btnDownload, Qt::LeftButton);
+      w->btnFileDelete->setEnabled(true);
+      QTest::mouseClick(w->btnFileDelete, Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(Idle(), 10000);
+      QCOMPARE(store.Get("up.pdf"), std::string("(missing)"));
+      QCOMPARE(store.Get(root), std::string("not yours"));
+      QCOMPARE(store.Get(folder + "mine.pdf"), std::string("mine"));
+      QCOMPARE(ReadFile(Download(root)), std::string("local"));
+      for (const QString& s : notice.Status())
+        QVERIFY2(!s.endsWith("업로드 완료") && !s.endsWith("삭제됨"), qPrintable(s));
+      w->close();
+    }
+    QFile::remove(Download(root));
+    QFile::remove(Download("up.pdf"));
+  }
+
+  // The user switches windows while a delete pauses: the refresh that ends the
+  // pause fills the hidden window's own list, and the shown window's rows and
+  // actions still name its own files.
+  void windowSwitchDuringADeletesPause() {
+    const std::string id = run + "sw";
+    Seed(id, "pw",
+         {{"a.pdf", "a"}, {"b.pdf", "b"}, {"c.pdf", "c"}, {"x.MMO", "x"}, {"y.MMO", "y"}});
+    TfrmDataOpenPDF* pdf = frmDataOpenPDF;
+    TfrmDataOpenMemo* memo = frmDataOpenMemo;
+    SignInSaved(form->btn7KX3FilePDF, pdf, id, "pw");
+    notice.Clear();
+    notice.Answer({true});
+    Select(pdf->StringGridCloud, "a.pdf");
+    QTimer::singleShot(300, this, [&] {
+      // Inside the delete's pause: to the memo window, listed there.
+      QTest::mouseClick(form->btn7KX3FileMemo, Qt::LeftButton);
+      QTest::mouseClick(memo->btnWebserverLogin, Qt::LeftButton);
+    });
+    QTest::mouseClick(pdf->btnFileDelete, Qt::LeftButton);
+    QVERIFY(notice.Status().contains("a.pdf 삭제됨"));
+    QVERIFY(memo->isVisible() && !pdf->isVisible());
+    const QList<QStringList> rows = {{"1", "x.MMO"}, {"2", "y.MMO"}};
+    QCOMPARE(GridTexts(memo->StringGridCloud), rows);
+    for (const QStringList& row : rows) {
+      Select(memo->StringGridCloud, row[1]);
+      QVERIFY(memo->SelectedCloudItem());
+      QCOMPARE(Q(memo->SelectedCloudItem()->s), row[1]);
+      notice.Clear();
+      notice.Answer({false});
+      QTest::mouseClick(memo->btnWebDelete, Qt::LeftButton);
+      QCOMPARE(notice.Questions(), QStringList{row[1] + " 삭제 하겠습니까?"});
+    }
+    // The hidden window's own list is what its refresh found.
+    QCOMPARE(GridTexts(pdf->StringGridCloud), (QList<QStringList>{{"1", "b.pdf"}, {"2", "c.pdf"}}));
+    memo->close();
+  }
+
+  // A big folder, measured (no verdict on the time): VX_BENCH_ROWS drawings
+  // (e.g. 10000) in a user folder, then the time from the sign-in click to the
+  // filled grid, and from a click on a row far down to the row's selection.
+  // Run on purpose: VX_BENCH_ROWS=10000 ctest -R cloudwin_windows -V (the folder
+  // stays in the local cloud for the next run).
+  void bigFolderTimings() {
+    const int count = qEnvironmentVariableIntValue("VX_BENCH_ROWS");
+    if (count <= 0) QSKIP("set VX_BENCH_ROWS to measure a big folder");
+    // One folder per size, kept in the local cloud between runs: seeding takes minutes.
+    const std::string id = "vxbench" + std::to_string(count);
+    const std::string folder = LoginKey(id, "pw") + "/";
+    std::atomic<int> next{0}, failed{0};
+    {
+      TAmazonConnectionInfo conn;
+      conn.SetAccount(LName, LKey);
+      TS3Client client(&conn);
+      TS3ListResult l;
+      TS3Response r;
+      if (client.ListObjects(LBucket, folder, "/", l, r) && int(l.Objects.size()) >= count)
+        next = count;
+    }
+    std::vector<std::thread> seeders;
+    for (int t = 0; t < 4; ++t)
+      seeders.emplace_back([&] {
+        TStore own;
+        for (int i; (i = next++) < count;) {
+          char name[32];
+          std::snprintf(name, sizeof name, "drawing %05d.KX5", i);
+          if (!own.Put(folder + name, "d")) ++failed;
+        }
+      });
+    for (auto& t : seeders) t.join();
+    QCOMPARE(failed.load(), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      Reshow(form->btn7KX3FileKX5, frmDataOpenKX5);
+      frmDataOpenKX5->eWebserverUserID->setText(Q(id));
+      frmDataOpenKX5->eWebserverUserPW->setText("pw");
+      QElapsedTimer clock;
+      clock.start();
+      QTest::mouseClick(frmDataOpenKX5->btnWebserverLogin, Qt::LeftButton);
+      const qint64 filled = clock.elapsed();
+      QCOMPARE(frmDataOpenKX5->StringGridCloud->rowCount(), count);
+      clock.restart();
+      frmDataOpenKX5->StringGridCloud->scrollToBottom();
+      QCoreApplication::processEvents();
+      ClickRow(frmDataOpenKX5->StringGridCloud, count - 2);
+      const qint64 selected = clock.elapsed();
+      qInfo(
+          "big folder of %d: sign-in click to filled grid %lld ms, scroll to the end and select "
+          "%lld ms (of it 50 ms the test's wait)",
+          count, filled, selected);
+    }
+    // The parts: listing the folder again, and the list and grid rebuilt from it.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(FPopulator->GetCurrentFiles(frmDataOpenKX5->FCloudFiles));
+    const qint64 listed = clock.restart();
+    frmDataOpenKX5->UpdateCloudFileList();
+    const qint64 shown = clock.restart();
+    qInfo("big folder of %d: listing %lld ms, list and grid %lld ms", count, listed, shown);
+    frmDataOpenKX5->close();
+  }
+
   void memoWindow() {
     const std::string id = run + "m";
     const std::string quoted = "say \"it's\" <script>.MMO";
@@ -952,6 +1208,28 @@ class TestCloudWindows : public QObject {
                                     {{"m.KX5", kDrawing},
                                      {"note.MMO", "\xEC\xB2\xAB \xEB\xA9\x94\xEB\xAA\xA8"},
                                      {quoted, "quoted memo"}});
+
+    // Any other page, even one with the viewer's function and its file name
+    // in its address, gets nothing: the user is told to open a drawing first.
+    TfrmDataOpenMemo* w = frmDataOpenMemo;
+    QVERIFY(StoreSignInDetails(id, "pw"));
+    for (const char* page : {"/kx5.html", "/start"}) {
+      form->Chromium1->LoadURL(server.Url(page));
+      QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->DocumentURL().endsWith(page), 20000);
+      QVERIFY(WaitLoaded());
+      Js("window.vxGot = []; window.delphiDivMemo = function (s) { vxGot.push(s); };");
+      Reshow(form->btn7KX3FileMemo, w);
+      QTest::mouseClick(w->btnWebserverLogin, Qt::LeftButton);
+      Select(w->StringGridCloud, "note.MMO");
+      notice.Clear();
+      QTest::mouseClick(w->btnWebOpen, Qt::LeftButton);
+      QCOMPARE(notice.Messages(),
+               QStringList{"먼저 도면을 여세요 (메모는 도면 화면에서만 열 수 있습니다)"});
+      QTest::qWait(300);
+      QCOMPARE(Js("vxGot.length").toInt(), 0);
+      QVERIFY(!w->bLoading);
+      w->close();
+    }
     // The viewer shows one of the user's drawings.
     SignInKX5(Q(id), "pw");
     Select(frmDataOpenKX5->StringGridCloud, "m.KX5");
@@ -963,7 +1241,6 @@ class TestCloudWindows : public QObject {
     Js("window.vxMemos = []; (function (f) { delphiDivMemo = function (s) { vxMemos.push(s); "
        "return f(s); }; })(delphiDivMemo);");
 
-    TfrmDataOpenMemo* w = frmDataOpenMemo;
     Show(form->btn7KX3FileMemo, w);
     QTest::mouseClick(w->btnWebserverLogin, Qt::LeftButton);
     QCOMPARE(GridTexts(w->StringGridCloud),

@@ -1,6 +1,7 @@
 // Message boxes, Yes/No questions and the input box, answered by a simulated user.
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -77,6 +78,55 @@ class TestDialogs : public QObject {
         Dialogs::InputBox(nullptr, "caption", QStringLiteral("메모"), QStringLiteral("처음"), &ok),
         QStringLiteral("처음"));
     QVERIFY(!ok);
+  }
+
+  // Outside text (a server's message, a file name) shows as the characters it
+  // is: no bold, no link to click, in every kind of box.
+  void markupShowsAsTyped() {
+    const QString markup = QStringLiteral("<b>bold</b> <a href=\"http://x\">link</a>");
+    QLabel* shown = nullptr;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    auto read = [&](QWidget* d) {
+      // The label that shows the text, as the box shows it.
+      for (QLabel* l : d->findChildren<QLabel*>())
+        if (l->text() == markup) shown = l;
+      if (shown) {
+        text = shown->text();
+        format = shown->textFormat();
+      }
+    };
+    const std::function<void()> boxes[] = {
+        [&] {
+          AnswerNextDialog<QMessageBox>([&](QMessageBox* b) {
+            read(b);
+            QCOMPARE(b->textFormat(), Qt::PlainText);
+            b->accept();
+          });
+          Dialogs::ShowMessage(nullptr, markup);
+        },
+        [&] {
+          AnswerNextDialog<QMessageBox>([&](QMessageBox* b) {
+            read(b);
+            b->reject();
+          });
+          Dialogs::ConfirmYesNo(nullptr, markup);
+        },
+        [&] {
+          AnswerNextDialog<QInputDialog>([&](QInputDialog* d) {
+            read(d);
+            d->reject();
+          });
+          Dialogs::InputBox(nullptr, "caption", markup, QString());
+        },
+    };
+    for (const auto& box : boxes) {
+      shown = nullptr;
+      box();
+      QVERIFY(shown);
+      QCOMPARE(text, markup);
+      QCOMPARE(format, Qt::PlainText);
+    }
   }
 
   void openingAMissingDocumentFails() {
