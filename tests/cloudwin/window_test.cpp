@@ -555,6 +555,7 @@ class TestCloudWindows : public QObject {
     form->AmazonConnectionInfo1.StorageEndpoint = endpoint;
     QCOMPARE(notice.Messages().size(), 1);
     QVERIFY2(notice.Messages()[0].startsWith("연결 오류"), qPrintable(notice.Messages()[0]));
+    QCOMPARE(frmDataOpenKX5->lbWebOpenFile->text(), QString("Login 조회 실패"));  // not "조회중"
     QVERIFY(!frmDataOpenKX5->StringGridCloud->isEnabled());
     QVERIFY(frmDataOpenKX5->btnWebserverLogin->isEnabled());
     QCOMPARE(Q(Base64_Decode(IniReadString(DefaultIniPath(), "LOGIN", "eWebserverUserID"))), sid);
