@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
