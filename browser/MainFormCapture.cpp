@@ -4,15 +4,18 @@
 // it; the settings menu's print entry opens the print dialog.
 //
 // The engine writes the capture under a name of its own (CapturePartPath) and
-// the file is put under its real name only once it is complete, so an earlier
-// capture of the same minute is replaced only by a finished one and is never
-// taken for this capture's file.
+// the file is put under its real name only once it is complete. An earlier
+// capture of the same minute keeps its name: the later one is numbered, as
+// downloads are, and is never taken for the earlier one's file.
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProgressBar>
 #include <QScopeGuard>
-#include <cstdio>
+#include <cerrno>
 
 #include "app/MainUtil.h"
 #include "app/MainUtilUi.h"
@@ -47,9 +50,27 @@ class TCaptureMessages : public QObject {
   TMainForm* FForm;
 };
 
-// Puts the finished file under its name, replacing an earlier one in one step.
-bool PutInPlace(const QString& from, const QString& to) {
-  return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+// Puts the finished file under `path`, or under the first free numbered name
+// when that is taken; never replaces a file. Returns the path used, or an empty
+// one when the file could not be put anywhere.
+QString PutInPlace(const QString& from, const QString& path) {
+  const QByteArray source = QFile::encodeName(from);
+  for (int n = 0; n < 1000; ++n) {
+    const QString to = Q(CaptureNumberedPath(path.toStdString(), n));
+    const QByteArray target = QFile::encodeName(to);
+    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+      return to;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return {};
+    // A file system without the exclusive rename: a hard link is exclusive too.
+    if (link(source.constData(), target.constData()) == 0) {
+      unlink(source.constData());
+      return to;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
 }
 
 }  // namespace
@@ -105,45 +126,32 @@ void TMainForm::btn7KX3CapturePDFClick() {
   }
   PanelStatusM->setText(Q(kCaptureBusyText));
 
-  // Phase 1: the engine's report, sweep after sweep of the popup's bar.
-  CreateSubReadBox();
-  QProgressBar* bar = frmSubReadBox->bar;
-  bar->setMaximum(10);
-  thinking_bar(this, Q(kCapturePopupText));
-  bool reported = false;
-  for (int sweep = 0; sweep < CaptureReportSweeps && !reported && !FClosing; ++sweep) {
-    QCoreApplication::processEvents();
-    bar->setValue(0);
-    for (int step = 0; step < 10 && !FClosing; ++step) {
-      QCoreApplication::processEvents();
-      bar->setValue(bar->value() + 1);
-      if (bFinishedPDF) {
-        reported = true;
-        break;
-      }
-      Delay(100);
-    }
-  }
-  // The report comes before the file is safely closed: give it a moment.
-  if (reported && FPdfResultOK && !FClosing) Delay(1000);
-  stopped_thinking();
-  if (!reported) {
+  // Phase 1: the engine's report, with a moving bar. The engine reports once the
+  // file is written, so nothing more is waited for after it.
+  TBusyWait wait;
+  wait.Text = Q(kCapturePopupText);
+  wait.LimitMs = CaptureReportSweeps * 1000;
+  wait.Done = [] { return bFinishedPDF.load(); };
+  wait.Stop = [this] { return FClosing; };
+  const TBusyWaitEnd end = BusyWait(wait);
+  if (end == bweStopped) return;
+  // The engine's report on the status line comes first, as it came first.
+  QCoreApplication::sendPostedEvents(this, MAINFORM_PDFPRINT_END);
+  if (end == bweTimedOut) {
     // The engine may still write the file: it goes when the report comes.
     FAbandonedFiles << part;
     part.clear();
     fail(Q(kCaptureNoReportText));
     return;
   }
-  if (FClosing) return;
   if (!FPdfResultOK) {
     fail(Q(kCaptureEngineFailedText));
     return;
   }
 
-  // Phase 2: the file, complete and free.
+  // Phase 2: the file, complete and free; normally at once.
   for (int pass = 0;; ++pass) {
-    Delay(500);
-    QCoreApplication::processEvents();
+    if (pass > 0) Delay(500);
     if (FClosing) return;
     PanelStatusM->setText(Q(CaptureSpinnerText(pass)));
     PanelStatusM->repaint();
@@ -153,15 +161,20 @@ void TMainForm::btn7KX3CapturePDFClick() {
       return;
     }
   }
-  if (!PutInPlace(part, path)) {
+  const QString saved = PutInPlace(part, path);
+  if (saved.isEmpty()) {
     fail(Q(CaptureNotPlacedText(path.toStdString())));
     return;
   }
   part.clear();
 
-  Toast(false, this, Q(CaptureSavedNotice(path.toStdString())));
-  if (Dialogs::ConfirmYesNo(this, Q(CaptureQuestion(path.toStdString())))) {
-    if (!Dialogs::OpenDocument(path)) Dialogs::ShowMessage(this, Q(kCaptureOpenFailedText));
+  Toast(false, this, Q(CaptureSavedNotice(saved.toStdString())));
+  if (Dialogs::ConfirmYesNo(this, Q(CaptureQuestion(saved.toStdString())))) {
+    // The opener runs on its own; it tells when no program could open the file.
+    auto failed = [this, saved] {
+      if (!FClosing) Dialogs::ShowMessage(this, Q(CaptureOpenFailedText(saved.toStdString())));
+    };
+    if (!Dialogs::OpenDocument(saved, this, failed)) failed();
   }
 }
 
@@ -176,10 +189,13 @@ void TMainForm::Chromium1PdfPrintFinished(int browser, bool aResultOK, const QSt
   if (FCapturing && file != FCaptureFile) return;
   FPdfResultOK = aResultOK;
   bFinishedPDF = true;
+  WakeBusyWaits();
 }
 
 void TMainForm::PrintPDFEndMsg(qintptr lParam) {
   ShowStatusText(Q(lParam != 0 ? kPdfPrintOkText : kPdfPrintBadText));
+  // Painted now: a capture goes on at once and soon writes over it.
+  if (!FClosing) PanelStatusM->repaint();
 }
 
 void TMainForm::mmPrintClick() {

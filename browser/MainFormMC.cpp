@@ -18,6 +18,7 @@
 #include "app/GlobalCEFApp.h"
 #include "app/MainUtil.h"
 #include "app/MainUtilUi.h"
+#include "app/SubReadbox.h"
 #include "app/Theme.h"
 #include "browser/DelayedRefresh.h"
 #include "browser/MainMessages.h"
@@ -50,10 +51,14 @@ class TMainFormNotice : public TUserNotice {
     QLabel* panel = FForm->PanelStatusM;
     PostToUiThread(panel, [panel, t = QString::fromStdString(text)] { panel->setText(t); });
   }
+  // The busy popup stays on top of everything: it goes before a box is shown,
+  // so that the box is never hidden under it.
   void ShowMessage(const std::string& text) override {
+    stopped_thinking();
     Dialogs::ShowMessage(FForm, QString::fromStdString(text));
   }
   bool Confirm(const std::string& text) override {
+    stopped_thinking();
     return Dialogs::ConfirmYesNo(FForm, QString::fromStdString(text));
   }
 
@@ -487,6 +492,10 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
   CanClose = FCanClose;
   if (FClosing) return;
   FClosing = true;
+  // Waits under way end now, and so do the transfers they waited for: the
+  // program must not linger windowless behind a slow or stalled store.
+  TCloudTransferManager::Instance().CancelAll();
+  WakeBusyWaits();
   Timer1->stop();
   hide();
   Chromium1->CloseAllBrowsers();

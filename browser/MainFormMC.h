@@ -140,8 +140,8 @@ public:
   void PrintPDFEndMsg(qintptr lParam);
   // The local time that names a capture's file (the system clock unless set).
   std::function<QDateTime()> CaptureClock;
-  // How long a capture waits: sweeps of 10 steps of 100 ms for the engine's
-  // report, then passes of 500 ms for the file.
+  // How long a capture waits: CaptureReportSweeps seconds for the engine's
+  // report, then CaptureFilePasses looks at the file, 500 ms apart.
   int CaptureReportSweeps = 101;
   int CaptureFilePasses = 51;
   bool CaptureRunning() const { return FCapturing; }

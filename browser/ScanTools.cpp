@@ -15,6 +15,18 @@ std::string CapturePath(const std::string& downloadDir, const std::string& name)
   return downloadDir + "/" + name;
 }
 
+std::string CaptureNumberedPath(const std::string& path, int n) {
+  if (n <= 0) return path;
+  const size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+  return path.substr(0, dot) + " (" + std::to_string(n) + ")" + path.substr(dot);
+}
+
+std::string CaptureOpenFailedText(const std::string& path) {
+  return std::string(kCaptureOpenFailedText) + "\n" + path;
+}
+
 std::string CapturePartPath(const std::string& path, int seq) {
   return path + "." + std::to_string(seq) + ".part";
 }

@@ -12,6 +12,9 @@
 std::string CaptureFileName(int year, int month, int day, int hour, int minute);
 // `downloadDir` (no trailing separator) + "/" + `name`.
 std::string CapturePath(const std::string& downloadDir, const std::string& name);
+// The name a capture takes when `path` is taken by an earlier one: " (n)" before
+// the extension, "…화면.pdf" -> "…화면 (n).pdf"; n = 0 gives `path` itself.
+std::string CaptureNumberedPath(const std::string& path, int n);
 // Where the engine writes capture number `seq` before it is put in place under
 // `path`. Not a ".pdf" name, so no file list shows a capture while it is written.
 std::string CapturePartPath(const std::string& path, int seq);
@@ -40,6 +43,8 @@ inline const char* const kCaptureFailedStatus = "화면 캡쳐 실패";
 std::string CaptureNotPlacedText(const std::string& path);
 // The desktop has no application that opens the file.
 inline const char* const kCaptureOpenFailedText = "PDF 파일을 열 수 있는 프로그램이 없음";
+// The same, with the file's path on a line of its own.
+std::string CaptureOpenFailedText(const std::string& path);
 
 // --- Printing scripts (run in a frame the user right-clicked) ---
 

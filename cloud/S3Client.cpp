@@ -42,6 +42,8 @@ struct TCall {
 
   // Download sink: the body of a successful answer goes here; otherwise to `received`.
   FILE* sink = nullptr;
+  // Progress and cancelling of a file transfer, if the caller asked for them.
+  TS3TransferControl* control = nullptr;
 
   // Filled by the transfer.
   std::string reason;
@@ -128,6 +130,24 @@ int OnSeek(void* user, curl_off_t offset, int origin) {
     return CURL_SEEKFUNC_FAIL;
   call->bodyOffset = static_cast<size_t>(offset);
   return CURL_SEEKFUNC_OK;
+}
+
+// Called by curl at least once a second, also while nothing moves: keeps the
+// caller's figures and abandons the transfer once the caller has cancelled it.
+int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+               curl_off_t ulnow) {
+  auto* call = static_cast<TCall*>(user);
+  TS3TransferControl* c = call->control;
+  if (c->Cancel.load()) return 1;
+  if (call->upload) {
+    c->Total = call->uploadSize;
+    c->Done = ulnow;
+  } else {
+    if (dltotal > 0) c->Total = dltotal;
+    c->Done = dlnow;
+  }
+  (void)ultotal;
+  return 0;
 }
 
 }  // namespace
@@ -257,6 +277,11 @@ bool Perform(TS3Client::TImpl& impl, const std::string& protocol, const std::str
   } else if (call.method != "GET") {
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, call.method.c_str());
   }
+  if (call.control) {
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &call);
+  }
 
   CURLcode rc = curl_easy_perform(c);
   long status = 0;
@@ -273,6 +298,7 @@ bool Perform(TS3Client::TImpl& impl, const std::string& protocol, const std::str
   if (rc != CURLE_OK) {
     resp.Failure = s3fTransport;
     resp.FailureText = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    if (rc == CURLE_ABORTED_BY_CALLBACK) resp.FailureText = "전송이 취소되었습니다";
     return false;
   }
   resp.StatusMessage = S3StatusMessage(call.reason, call.received, &resp.Error);
@@ -419,7 +445,8 @@ void LocalFailure(TS3Response& resp, const std::string& path, int err) {
 }  // namespace
 
 bool TS3Client::PutObjectFromFile(const std::string& bucket, const std::string& key,
-                                  const std::string& localPath, TS3Response& resp) {
+                                  const std::string& localPath, TS3Response& resp,
+                                  TS3TransferControl* control) {
   FILE* f = std::fopen(localPath.c_str(), "rb");
   if (!f) {
     LocalFailure(resp, localPath, errno);
@@ -444,6 +471,7 @@ bool TS3Client::PutObjectFromFile(const std::string& bucket, const std::string& 
   call.key = key;
   call.upload = f;
   call.uploadSize = st.st_size;
+  call.control = control;
   call.headers.emplace_back("x-amz-acl", "private");
   if (!HashFile(f, call.payloadHash) || std::fseek(f, 0, SEEK_SET) != 0) {
     LocalFailure(resp, localPath, errno);
@@ -457,7 +485,8 @@ bool TS3Client::PutObjectFromFile(const std::string& bucket, const std::string& 
 }
 
 bool TS3Client::GetObjectToFile(const std::string& bucket, const std::string& key,
-                                const std::string& localPath, TS3Response& resp) {
+                                const std::string& localPath, TS3Response& resp,
+                                TS3TransferControl* control) {
   // The finished download is renamed over the target: that would swap a device,
   // a pipe or a folder (or what a link points to) for a regular file.
   struct stat st {};
@@ -489,6 +518,7 @@ bool TS3Client::GetObjectToFile(const std::string& bucket, const std::string& ke
   call.bucket = bucket;
   call.key = key;
   call.sink = f;
+  call.control = control;
   bool ok = S3_PERFORM(call, resp);
   bool closed = std::fflush(f) == 0;
   int err = errno;

@@ -5,6 +5,7 @@
 // is thrown. One client may be used by any number of threads at once; finished
 // transfers give their connection back to a pool for the next call.
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -34,6 +35,13 @@ struct TS3Response {
 
   // The text to show the user for a failed call.
   std::string Describe() const;
+};
+
+// What the caller of one long transfer may watch and stop, from any thread.
+struct TS3TransferControl {
+  std::atomic<int64_t> Done{0};     // body bytes moved so far
+  std::atomic<int64_t> Total{-1};   // the body's size, -1 while unknown
+  std::atomic<bool> Cancel{false};  // set to abandon the transfer (it then fails)
 };
 
 struct TS3ClientOptions {
@@ -73,16 +81,20 @@ class TS3Client {
   bool PutObject(const std::string& bucket, const std::string& key, const std::string& body,
                  TS3Response& resp);
   // PUT of a file, streamed from disk in one request after a first pass that
-  // hashes it. Success: 200.
+  // hashes it. Success: 200. `control`, if given, follows the body's bytes and
+  // can abandon the transfer.
   bool PutObjectFromFile(const std::string& bucket, const std::string& key,
-                         const std::string& localPath, TS3Response& resp);
+                         const std::string& localPath, TS3Response& resp,
+                         TS3TransferControl* control = nullptr);
   // GET of the key into a temporary file beside `localPath`, which replaces
   // `localPath` only when the whole body arrived with status 200. A replaced file
   // keeps its mode; a new one gets 0666 less the umask. A `localPath` that
   // exists and is no regular file (a device, a pipe, a folder, a link to one) is
-  // refused with s3fLocalFile before any request.
+  // refused with s3fLocalFile before any request. `control` as for the upload;
+  // an abandoned download leaves no temporary file.
   bool GetObjectToFile(const std::string& bucket, const std::string& key,
-                       const std::string& localPath, TS3Response& resp);
+                       const std::string& localPath, TS3Response& resp,
+                       TS3TransferControl* control = nullptr);
   // GET of the key into memory (small objects). Success: 200.
   bool GetObject(const std::string& bucket, const std::string& key, std::string& body,
                  TS3Response& resp);

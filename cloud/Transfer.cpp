@@ -28,11 +28,27 @@ std::string TTransferOutcome::Message() const {
 }
 
 void TTransferOutcome::Finish(bool succeeded, const std::string& message) {
-  std::lock_guard g(FLock);
-  if (FFinished) return;
-  FFinished = true;
-  FSucceeded = succeeded;
-  FMessage = succeeded ? std::string() : message;
+  std::function<void()> callback;
+  {
+    std::lock_guard g(FLock);
+    if (FFinished) return;
+    FFinished = true;
+    FSucceeded = succeeded;
+    FMessage = succeeded ? std::string() : message;
+    callback.swap(FOnFinished);
+  }
+  if (callback) callback();
+}
+
+void TTransferOutcome::OnFinished(std::function<void()> callback) {
+  {
+    std::lock_guard g(FLock);
+    if (!FFinished) {
+      FOnFinished = std::move(callback);
+      return;
+    }
+  }
+  if (callback) callback();
 }
 
 // --- Manager ---
@@ -124,6 +140,10 @@ void TCloudTransferManager::Shutdown() {
   ForEachJob([](TCloudTransferJob& job) { job.Terminate(); });
 }
 
+void TCloudTransferManager::CancelAll() {
+  ForEachJob([](TCloudTransferJob& job) { job.Terminate(); });
+}
+
 void TCloudTransferManager::ReportStatus(const std::string& text) {
   std::lock_guard g(FReportLock);
   if (!FReportsOff) UserNotice().PostStatus(text);
@@ -185,6 +205,11 @@ TTransferOutcomePtr TAmazonTransferJob::Start(std::shared_ptr<TS3Client> service
   return outcome;
 }
 
+void TAmazonTransferJob::Terminate() {
+  TCloudTransferJob::Terminate();
+  FOutcome->Cancel();
+}
+
 void TAmazonTransferJob::Run(TAmazonTransferJob* job) {
   job->Execute();
   // Listeners hear of the end on this thread, the job still intact.
@@ -198,16 +223,22 @@ void TAmazonTransferJob::Execute() {
   FJobStatus = tjsRUNNING;
   TS3Response resp;
   bool ok = false;
-  if (FJobType == tjtUPLOAD) {
+  if (FOutcome->Control().Cancel.load()) {
+    // Cancelled before it began.
+    resp.Failure = s3fTransport;
+    resp.FailureText = "전송이 취소되었습니다";
+  } else if (FJobType == tjtUPLOAD) {
     struct stat st {};
     if (stat(FLocalFilePath.c_str(), &st) != 0) {
       resp.Failure = s3fLocalFile;
       resp.FailureText = FLocalFilePath + " (파일이 없습니다)";
     } else {
-      ok = FStorageService->PutObjectFromFile(FContainerName, FFileName, FLocalFilePath, resp);
+      ok = FStorageService->PutObjectFromFile(FContainerName, FFileName, FLocalFilePath, resp,
+                                              &FOutcome->Control());
     }
   } else {
-    ok = FStorageService->GetObjectToFile(FContainerName, FFileName, FLocalFilePath, resp);
+    ok = FStorageService->GetObjectToFile(FContainerName, FFileName, FLocalFilePath, resp,
+                                          &FOutcome->Control());
   }
   const std::string text = ok ? std::string() : resp.Describe();
   if (!ok) TCloudTransferManager::Instance().ReportStatus(text);

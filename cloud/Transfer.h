@@ -13,25 +13,42 @@
 #include <string>
 #include <vector>
 
-class TS3Client;
+#include "cloud/S3Client.h"
+
 class TCloudPopulator;
 
 // What became of one transfer: shared by the job, which fills it in once when it
-// ends, and whoever started the job, who may look at it from any thread.
+// ends, and whoever started the job, who may look at it from any thread while
+// it runs (its bytes) and may cancel it.
 class TTransferOutcome {
  public:
   bool Finished() const;
   bool Succeeded() const;  // false until finished
   // The text the job reported on failure (as on the status line); empty on success.
   std::string Message() const;
-  // The job's side: records the end (the first call counts).
+  // The job's side: records the end (the first call counts) and then calls the
+  // OnFinished callback on the calling thread.
   void Finish(bool succeeded, const std::string& message);
+  // `callback` runs once when the transfer has ended: on the job's thread, or at
+  // once on this one when it has ended already. It must not block. A later call
+  // replaces an earlier callback that has not run yet.
+  void OnFinished(std::function<void()> callback);
+
+  // Body bytes moved so far, and the body's size (-1 while unknown).
+  int64_t BytesDone() const { return FControl.Done.load(); }
+  int64_t BytesTotal() const { return FControl.Total.load(); }
+  // Asks the transfer to stop: it ends soon after, failed, leaving no partial file.
+  void Cancel() { FControl.Cancel = true; }
+  // The transfer's side of the figures and of the cancel request.
+  TS3TransferControl& Control() { return FControl; }
 
  private:
   mutable std::mutex FLock;
   bool FFinished = false;
   bool FSucceeded = false;
   std::string FMessage;
+  std::function<void()> FOnFinished;
+  TS3TransferControl FControl;
 };
 using TTransferOutcomePtr = std::shared_ptr<TTransferOutcome>;
 
@@ -50,8 +67,8 @@ class TCloudTransferJob {
   // Whether the transfer succeeded; meaningful once the job is tjsFINISHED.
   bool Succeeded() const { return FSucceeded.load(); }
 
-  // Asks the job to stop; the transfer itself does not look at it.
-  void Terminate() { FTerminated = true; }
+  // Asks the job to stop; a running transfer is abandoned.
+  virtual void Terminate() { FTerminated = true; }
 
  protected:
   std::string FLocalFilePath;
@@ -87,6 +104,8 @@ class TCloudTransferManager {
   // Program end: from its return on, no job calls a listener or reports to the
   // user any more, and every running job is asked to stop.
   void Shutdown();
+  // Asks every registered job to stop (their transfers end soon after, failed).
+  void CancelAll();
 
   // A job's text for the status line (any thread); dropped after Shutdown.
   void ReportStatus(const std::string& text);
@@ -124,6 +143,8 @@ class TAmazonTransferJob final : public TCloudTransferJob {
   static TTransferOutcomePtr Start(std::shared_ptr<TS3Client> service, TTransferJobType jobType,
                                    const std::string& fileName, const std::string& containerName,
                                    const std::string& localFilePath, TCloudPopulator* populator);
+
+  void Terminate() override;
 
  private:
   TAmazonTransferJob(std::shared_ptr<TS3Client> service, TTransferJobType jobType,

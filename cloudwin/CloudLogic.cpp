@@ -149,7 +149,14 @@ std::vector<TSignInReport> SignInReports(TCloudWindowKind kind, TSignInOutcome o
       r.push_back({sitMessage, text});
       return r;
     }
-    case sioListingError:
+    case sioListingError: {
+      // The listing has shown its own message; the line that said the lookup
+      // was under way now says it failed.
+      static const char* const failed[] = {"Login 조회 실패", "PDF 리스트 조회 실패",
+                                           "메모 리스트 조회 실패"};
+      if (t.LookingUpTarget == sitMessage) return {};
+      return {{t.LookingUpTarget, failed[kind]}};
+    }
     case sioSignedIn:
       break;
   }

@@ -205,11 +205,14 @@ void TCloudWindow::FormShow() {
 
 // --- Messages ---
 
+// A box never opens under the busy popup, which stays on top of everything.
 void TCloudWindow::ShowMessage(const std::string& text) {
+  stopped_thinking();
   UserNotice().ShowMessage(text);
 }
 
 bool TCloudWindow::Confirm(const std::string& text) {
+  stopped_thinking();
   return UserNotice().Confirm(text);
 }
 
@@ -371,32 +374,22 @@ void TCloudWindow::RefreshLocal() {
 // --- Transfers ---
 
 void TCloudWindow::HandleTransferJobUpdate(TCloudTransferJob& job) {
-  // On the job's thread: only the main window's delayed refresh is touched.
-  if (job.JobStatus() != tjsFINISHED) return;
+  // On the job's thread: only the main window's delayed refresh is touched. A
+  // failed job changed nothing to show again, and its starter has told the user.
+  if (job.JobStatus() != tjsFINISHED || !job.Succeeded()) return;
   FOwner->ArmDelayedRefresh(tjsFINISHED);
 }
 
-bool TCloudWindow::WaitForTransferJobs(const TTransferWait& w) {
-  TCloudTransferManager& manager = TCloudTransferManager::Instance();
-  if (manager.GetSize() <= 0) return false;
-  CreateSubReadBox();
-  frmSubReadBox->bar->setMaximum(w.Polls);
-  thinking_bar(this, QString::fromUtf8(w.Text));
-  const auto hide = qScopeGuard([] { stopped_thinking(); });
-  for (int sweep = 0; sweep < 101; ++sweep) {
-    if (w.Download) QCoreApplication::processEvents();
-    if (frmSubReadBox) frmSubReadBox->bar->setValue(0);
-    for (int poll = 0; poll < w.Polls; ++poll) {
-      QCoreApplication::processEvents();
-      if (frmSubReadBox) frmSubReadBox->bar->setValue(frmSubReadBox->bar->value() + 1);
-      if (manager.GetSize() == 0) {
-        Delay(w.SettleMs);
-        return true;
-      }
-      Delay(w.PollMs);
-    }
-  }
-  return false;
+bool TCloudWindow::WaitForTransfer(const TTransferOutcomePtr& outcome, const TTransferWait& w) {
+  if (!outcome) return false;
+  outcome->OnFinished([] { WakeBusyWaits(); });
+  TBusyWait wait;
+  wait.Text = QString::fromUtf8(w.Text);
+  wait.LimitMs = w.LimitMs;
+  wait.Done = [outcome] { return outcome->Finished(); };
+  wait.Stop = [this] { return FOwner->FClosing; };
+  wait.Bytes = [outcome] { return std::pair{outcome->BytesDone(), outcome->BytesTotal()}; };
+  return BusyWait(wait) == bweDone;
 }
 
 bool TCloudWindow::TransferSucceeded(const TTransferOutcomePtr& outcome) {
@@ -409,10 +402,14 @@ bool TCloudWindow::TransferSucceeded(const TTransferOutcomePtr& outcome) {
 bool TCloudWindow::WaitForLocalFile(const std::string& path) {
   static const char* const spinner[4] = {" Download... \\", " Download... |", " Download... /",
                                          " Download... -"};
-  int k = 0;
-  for (int pass = 0; pass < 600; ++pass) {
+  // The job renamed the file into place before it reported: normally it is
+  // free at once, and the spinner shows just once.
+  SetStatus(spinner[0]);
+  if (isReadAccessFile(path)) return true;
+  int k = 1;
+  for (int pass = 1; pass < 600; ++pass) {
     Delay(500);
-    QCoreApplication::processEvents();
+    if (FOwner->FClosing) return false;
     SetStatus(spinner[k]);
     k = (k + 1) % 4;
     if (isReadAccessFile(path)) return true;
@@ -435,11 +432,15 @@ void TCloudWindow::DeleteSelectedCloudFile() {
     ShowMessage("삭제 실패함, 다시 시도하세요");
     return;
   }
-  // A refused delete has been shown by the populator: no "삭제됨" for it.
-  if (FPopulator->DeleteFile(*entry)) {
-    Toast(true, FOwner, Q(name + " 삭제됨"));
-    Delay(1000);
+  // A refused delete has been shown by the populator: no "삭제됨" for it, and
+  // no listing that would report the same trouble a second time.
+  if (!FPopulator->DeleteFile(*entry)) {
+    // The status line names the failure, not a delete still under way.
+    if (!FPopulator->LastError().empty()) SetStatus(FPopulator->LastError());
+    return;
   }
+  Toast(true, FOwner, Q(name + " 삭제됨"));
+  Delay(1000);
   RefreshCloud();
 }
 

@@ -3,7 +3,7 @@
 // top, owned by the main window and created hidden; placement beside its
 // tool-bar button; the busy guard; the cloud list and its grid; selection;
 // refresh; the transfer listener that arms the main window's delayed refresh;
-// the two-phase wait after a transfer starts; the cloud delete; and the sign-in
+// the wait for a transfer's end and its file; the cloud delete; and the sign-in
 // with the per-window table. Each window (drawing files, PDF files, memos) has
 // its own busy flag, listing and constants, and builds its own controls.
 
@@ -31,11 +31,8 @@ class TMainForm;
 
 // How long a window waits for its transfer to end (phase 1 of the wait).
 struct TTransferWait {
-  int Polls;     // polls per sweep, also the busy bar's maximum
-  int PollMs;    // pause between polls
-  int SettleMs;  // pause once no job is left
+  int LimitMs;  // the longest wait for the job's end
   const char* Text;
-  bool Download;  // a download lets pending messages run before each sweep
 };
 
 class TCloudWindow : public QWidget {
@@ -140,11 +137,14 @@ class TCloudWindow : public QWidget {
   // goes ahead, so a refused click leaves a transfer under way as it was.
   [[nodiscard]] QScopeGuard<std::function<void()>> HoldForTransfer();
 
-  // Phase 1: waits until no transfer job is left; true when that happened
-  // within the sweeps ("finished"). False at once when no job exists.
-  bool WaitForTransferJobs(const TTransferWait& w);
-  // Phase 2: waits until the downloaded file can be opened exclusively; false
-  // after telling the user when it never could.
+  // Phase 1: waits, with the busy popup and the transfer's progress, until the
+  // job of `outcome` has ended; true when it did within w.LimitMs. False at once
+  // without a job, and as soon as the program closes (the job is left to the
+  // close, which cancels it).
+  bool WaitForTransfer(const TTransferOutcomePtr& outcome, const TTransferWait& w);
+  // Phase 2: waits until the downloaded file can be opened exclusively (at once
+  // when it can); false after telling the user when it never could, and
+  // without a word when the program closes meanwhile.
   bool WaitForLocalFile(const std::string& path);
   // After phase 1: true when the job succeeded; otherwise tells the user the
   // job's message and returns false.

@@ -140,7 +140,7 @@ void TfrmDataOpenKX5::btnWebDownloadClick() {
   }
   FPopulator->DownloadFile(*entry, target);
   const TTransferOutcomePtr outcome = FPopulator->LastTransfer();
-  if (!WaitForTransferJobs(DownloadWait)) return;
+  if (!WaitForTransfer(outcome, DownloadWait)) return;
   // The job's own verdict: a failed job shows its message, and the local copy
   // it would have replaced stays as it was.
   if (!TransferSucceeded(outcome)) return;

@@ -22,7 +22,7 @@ class TfrmDataOpenKX5 : public TCloudWindow {
   void btnWebDownloadClick();
   void btnExitClick();
 
-  static constexpr TTransferWait DownloadWait = {60, 500, 3000, "Download...", true};
+  static constexpr TTransferWait DownloadWait = {101 * 60 * 500, "Download..."};
 
  protected:
   QWidget* OwnButton() const override;

@@ -219,7 +219,7 @@ void TfrmDataOpenPDF::btnDownloadClick() {
   if (FileExists(local) && !Confirm(DownloadExistsQuestion(local))) return;
   FPopulator->DownloadFile(*entry, target);
   const TTransferOutcomePtr outcome = FPopulator->LastTransfer();
-  if (!WaitForTransferJobs(DownloadWait)) return;
+  if (!WaitForTransfer(outcome, DownloadWait)) return;
   if (!TransferSucceeded(outcome)) return;
   if (!WaitForLocalFile(local)) return;
   Toast(true, FOwner, QString::fromStdString(local + " 다운로드"));
@@ -249,10 +249,11 @@ void TfrmDataOpenPDF::btnUploadClick() {
     return;
   }
   const TTransferOutcomePtr outcome = FPopulator->LastTransfer();
-  if (!WaitForTransferJobs(UploadWait)) return;
-  const bool ok = TransferSucceeded(outcome);
+  if (!WaitForTransfer(outcome, UploadWait)) return;
+  // A failed upload changed nothing in the cloud: its message is all there is.
+  if (!TransferSucceeded(outcome)) return;
   RefreshCloud();
-  if (ok) Toast(true, FOwner, QString::fromStdString(name + " 업로드 완료"));
+  Toast(true, FOwner, QString::fromStdString(name + " 업로드 완료"));
 }
 
 void TfrmDataOpenPDF::btnOpenPDFClick() {
@@ -266,8 +267,10 @@ void TfrmDataOpenPDF::btnOpenPDFClick() {
     ShowMessage(path + " 파일이 없음");
     return;
   }
-  if (!Dialogs::OpenDocument(QString::fromStdString(path)))
-    ShowMessage("PDF 파일을 열 프로그램을 시작할 수 없습니다 : " + path);
+  const std::string failed = "PDF 파일을 열 프로그램을 시작할 수 없습니다 : " + path;
+  if (!Dialogs::OpenDocument(QString::fromStdString(path), this,
+                             [this, failed] { ShowMessage(failed); }))
+    ShowMessage(failed);
 }
 
 void TfrmDataOpenPDF::btnRecyclePDFClick() {

@@ -41,8 +41,8 @@ class TfrmDataOpenPDF : public TCloudWindow {
   // The item of FLocalList at the lower grid's selected row, or nullptr.
   const TStrs* SelectedLocalItem() const;
 
-  static constexpr TTransferWait DownloadWait = {10, 100, 1000, "Download...", true};
-  static constexpr TTransferWait UploadWait = {10, 100, 1000, "Upload...", false};
+  static constexpr TTransferWait DownloadWait = {101 * 1000, "Download..."};
+  static constexpr TTransferWait UploadWait = {101 * 1000, "Upload..."};
 
  protected:
   QWidget* OwnButton() const override;

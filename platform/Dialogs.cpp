@@ -46,11 +46,32 @@ QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
   return text;
 }
 
-bool OpenDocument(const QString& path) {
+bool OpenDocument(const QString& path, QObject* context, std::function<void()> failed) {
   if (!QFileInfo::exists(path)) return false;
-  // Detached, so the viewer outlives a wait of ours and never blocks the UI.
+  // Not waited for: the opener may stay until the viewer it started is closed.
+  // The process object has no owner and goes when the opener ends; one still
+  // running at program end is left alone, and so is its viewer.
+  auto* opener = new QProcess();
+  opener->setProgram(QStringLiteral("xdg-open"));
   // Always an absolute path: a name starting with "-" must not read as an option.
-  return QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
+  opener->setArguments({QFileInfo(path).absoluteFilePath()});
+  opener->setProcessChannelMode(QProcess::ForwardedChannels);
+  opener->setStandardInputFile(QProcess::nullDevice());
+  QObject* receiver = context ? context : opener;
+  QObject::connect(opener, &QProcess::finished, receiver,
+                   [failed](int code, QProcess::ExitStatus status) {
+                     if ((status != QProcess::NormalExit || code != 0) && failed) failed();
+                   });
+  QObject::connect(opener, &QProcess::errorOccurred, receiver,
+                   [failed](QProcess::ProcessError error) {
+                     if (error == QProcess::FailedToStart && failed) failed();
+                   });
+  QObject::connect(opener, &QProcess::errorOccurred, opener, [opener](QProcess::ProcessError e) {
+    if (e == QProcess::FailedToStart) opener->deleteLater();
+  });
+  QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+  opener->start();
+  return true;
 }
 
 }  // namespace Dialogs

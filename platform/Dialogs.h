@@ -4,7 +4,9 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
+class QObject;
 class QWidget;
 
 // Every text shown is plain: markup in it (a server's message, a file name)
@@ -23,8 +25,11 @@ bool ConfirmYesNo(QWidget* parent, const QString& text);
 // is returned (or `initial` when cancelled).
 QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                  const QString& initial, bool* ok = nullptr);
-// Opens `path` with the desktop's default application (xdg-open). False when
-// the file does not exist or no application could be started.
-bool OpenDocument(const QString& path);
+// Opens `path` with the desktop's default application (xdg-open), without
+// waiting for it. False when the file does not exist. When the opener cannot be
+// started or gives up (it ends with a non-zero status: no application for the
+// file), `failed` runs later on the UI thread, unless `context` is gone by then.
+bool OpenDocument(const QString& path, QObject* context = nullptr,
+                  std::function<void()> failed = {});
 
 }  // namespace Dialogs

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "app/MainUtil.h"
 #include "app/MainUtilUi.h"
@@ -249,6 +251,60 @@ class TestMainUtilUi : public QObject {
     QCOMPARE(box->bar->value(), 7);
     stopped_thinking();  // harmless when hidden
     QCOMPARE(QApplication::activeWindow(), main);
+  }
+
+  // The busy wait ends on its outcome as soon as another thread wakes it, on
+  // the program's close, or at its limit; the popup shows while it waits (a
+  // moving bar, or a transfer's fraction) and is gone on every way out.
+  void busyWaitEndsOnTheOutcomeTheCloseOrTheLimit() {
+    struct Case {
+      const char* tag;
+      bool doneByThread;  // another thread sets the outcome, then wakes the waits
+      bool stopByTimer;   // the close arrives from a window event
+      bool bytes;
+      TBusyWaitEnd expected;
+    };
+    const Case cases[] = {{"outcome from a thread", true, false, true, bweDone},
+                          {"the close", false, true, false, bweStopped},
+                          {"the limit", false, false, false, bweTimedOut}};
+    for (const Case& c : cases) {
+      std::atomic<bool> done{false};
+      bool stop = false;
+      int seenMaximum = -1;
+      bool seenVisible = false;
+      QTimer probe;
+      connect(&probe, &QTimer::timeout, this, [&] {
+        if (!frmSubReadBox->isVisible()) return;
+        seenVisible = true;
+        seenMaximum = frmSubReadBox->bar->maximum();
+      });
+      probe.start(10);
+      std::thread outcome;
+      if (c.doneByThread)
+        outcome = std::thread([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          done = true;
+          WakeBusyWaits();
+        });
+      if (c.stopByTimer) QTimer::singleShot(300, this, [&] { stop = true; });
+      TBusyWait w;
+      w.Text = QStringLiteral("Download...");
+      w.LimitMs = c.expected == bweTimedOut ? 400 : 60000;
+      w.Done = [&] { return done.load(); };
+      w.Stop = [&] { return stop; };
+      if (c.bytes) w.Bytes = [] { return std::pair<int64_t, int64_t>(250000, 1000000); };
+      const TBusyWaitEnd end = BusyWait(w);
+      if (outcome.joinable()) outcome.join();
+      QCOMPARE(int(end), int(c.expected));
+      QVERIFY2(seenVisible, c.tag);
+      QCOMPARE(seenMaximum, c.bytes ? 1000 : 0);  // a fraction, or a moving bar
+      QVERIFY(!frmSubReadBox->isVisible());
+      QCOMPARE(frmSubReadBox->bar->maximum(), 100);  // as it was
+      QVERIFY(!frmSubReadBox->bar->isTextVisible());
+    }
+    QCOMPARE(TransferFigures(12400000, 50000000, 8100000),
+             QStringLiteral("12.4 / 50.0 MB, 8.1 MB/s"));
+    QCOMPARE(TransferFigures(0, 7000, -1), QStringLiteral("0.0 / 0.0 MB"));
   }
 };
 

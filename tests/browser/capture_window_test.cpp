@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSignalSpy>
@@ -164,7 +165,8 @@ class TestCaptureWindow : public QObject {
   TTestServer server;
   TMainForm* form = nullptr;
   QTemporaryDir tmp;
-  QString opened;  // what the stand-in for the desktop's opener records
+  QString opened;    // what the stand-in for the desktop's opener records
+  QString noViewer;  // while this file exists, the opener finds no program
 
   QWebEngineView* View() const {
     return form->Chromium1->BrowserView(form->Chromium1->BrowserId());
@@ -259,7 +261,13 @@ class TestCaptureWindow : public QObject {
     opened = tmp.filePath("opened.txt");
     QFile opener(tmp.filePath("bin/xdg-open"));
     QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+    // With the file "no-viewer" beside it, it gives up as the desktop's opener
+    // does when no program opens the file.
+    noViewer = tmp.filePath("no-viewer");
+    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n"
+                                "[ -e '%2' ] && exit 3\nexit 0\n")
+                     .arg(opened, noViewer)
+                     .toUtf8());
     opener.close();
     opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", (tmp.filePath("bin") + ":" + qEnvironmentVariable("PATH")).toUtf8());
@@ -360,20 +368,22 @@ class TestCaptureWindow : public QObject {
     QFETCH(bool, olderFile);
     QFETCH(int, answer);
     ShowDrawing();
-    const QString path = Q(Download_Dir) + "/2006151430화면.pdf";
-    QFile::remove(path);
+    const QString first = Q(Download_Dir) + "/2006151430화면.pdf";
+    for (const QString& f : DownloadFiles()) QFile::remove(Q(Download_Dir) + "/" + f);
     QFile::remove(opened);
     if (olderFile) {
-      QFile f(path);
+      QFile f(first);
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write("an older capture");
     }
+    // An earlier capture of the same minute keeps its file: this one is numbered.
+    const QString path = olderFile ? Q(Download_Dir) + "/2006151430화면 (1).pdf" : first;
 
     const TCaptureSeen seen =
         Capture(QMessageBox::StandardButton(answer), true, olderFile ? "capture_question.png" : "");
 
     QCOMPARE(seen.popup, QStringLiteral("Capturing..."));
-    QCOMPARE(seen.barMax, 10);
+    QCOMPARE(seen.barMax, 0);  // a busy bar: the engine tells no fraction
     QVERIFY(seen.switchDisabled);
     QVERIFY(seen.secondClickIgnored);
     QCOMPARE(seen.boxes, QStringList{Q(CaptureQuestion(path.toStdString()))});
@@ -392,8 +402,18 @@ class TestCaptureWindow : public QObject {
     QVERIFY2(qAbs(page.width() - 841.9) < 2 && qAbs(page.height() - 595.3) < 2,
              qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
     QVERIFY(Run("pdftotext", {"-f", "1", "-l", "1", path, "-"}).contains("detail.kx5"));
-    QCOMPARE(DownloadFiles(), QStringList{"2006151430화면.pdf"});  // nothing half-written left
-    QCOMPARE(Opened(), answer == QMessageBox::Yes ? QStringList{path} : QStringList());
+    // Nothing half-written left; an older capture as it was.
+    const QStringList files = olderFile
+                                  ? QStringList{"2006151430화면 (1).pdf", "2006151430화면.pdf"}
+                                  : QStringList{"2006151430화면.pdf"};
+    QCOMPARE(DownloadFiles(), files);
+    if (olderFile) {
+      QFile older(first);
+      QVERIFY(older.open(QIODevice::ReadOnly));
+      QCOMPARE(older.readAll(), QByteArray("an older capture"));
+    }
+    // The opener runs on its own.
+    QTRY_COMPARE(Opened(), answer == QMessageBox::Yes ? QStringList{path} : QStringList());
     QVERIFY(form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
     QVERIFY(!bFinishedPDF);
     QVERIFY(!form->CaptureRunning());
@@ -522,6 +542,35 @@ class TestCaptureWindow : public QObject {
     QTRY_VERIFY(!frmDataComment);
     // Scripts run in the order given: a remark sent on would show by now.
     QCOMPARE(Comment(), before);
+  }
+
+  // Two captures in the same minute make two files; opening one when no
+  // program can open it says so, with the file's path.
+  void sameMinuteAndNoViewer() {
+    ShowDrawing();
+    for (const QString& f : DownloadFiles()) QFile::remove(Q(Download_Dir) + "/" + f);
+    QFile::remove(opened);
+    const TCaptureSeen one = Capture(QMessageBox::No);
+    QFile marker(noViewer);
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    const auto viewerBack = qScopeGuard([&] { QFile::remove(noViewer); });
+    const QString second = Q(Download_Dir) + "/2006151430화면 (1).pdf";
+    QStringList boxes;
+    TWatcher watcher([&] {
+      if (QMessageBox* box = OpenMessageBox()) {
+        boxes << box->text();
+        box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+      }
+    });
+    QTest::mouseClick(form->btn7KX3CapturePDF, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 2, 10000);
+    QCOMPARE(DownloadFiles(), (QStringList{"2006151430화면 (1).pdf", "2006151430화면.pdf"}));
+    QCOMPARE(one.boxes.size(), 1);
+    QCOMPARE(boxes, (QStringList{Q(CaptureQuestion(second.toStdString())),
+                                 Q(CaptureOpenFailedText(second.toStdString()))}));
+    QCOMPARE(Opened(), QStringList{second});
+    QVERIFY(!form->CaptureRunning());
   }
 
   // Closing the window while a capture waits for the engine ends the capture

@@ -30,6 +30,20 @@ TEST(Capture, PartNameIsNoPdfName) {
   EXPECT_NE(part, CapturePartPath("/d/2006151430화면.pdf", 4));
 }
 
+TEST(Capture, ATakenNameIsNumberedBeforeTheExtension) {
+  struct Case {
+    const char* path;
+    int n;
+    const char* numbered;
+  } cases[] = {
+      {"/d/2006151430화면.pdf", 0, "/d/2006151430화면.pdf"},
+      {"/d/2006151430화면.pdf", 1, "/d/2006151430화면 (1).pdf"},
+      {"/d/2006151430화면.pdf", 12, "/d/2006151430화면 (12).pdf"},
+      {"/d.v2/capture", 2, "/d.v2/capture (2)"},  // a dot of the folder is no extension
+  };
+  for (const Case& c : cases) EXPECT_EQ(CaptureNumberedPath(c.path, c.n), c.numbered) << c.path;
+}
+
 TEST(Capture, SpinnerCyclesFourTexts) {
   const char* expected[] = {" Capturing... \\", " Capturing... |",  " Capturing... /",
                             " Capturing... -",  " Capturing... \\", " Capturing... |"};

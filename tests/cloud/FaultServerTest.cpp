@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 
 #include "CloudTestSupport.h"
@@ -475,3 +476,137 @@ TEST(S3Fault, ConcurrentJobsNotifyFromTheRightThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A download's body sent in `chunks` pieces with a pause between them.
+void SendSlowly(int fd, const std::string& body, int chunks, int pauseMs) {
+  TFaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                             "\r\nConnection: close\r\n\r\n");
+  const size_t piece = body.size() / static_cast<size_t>(chunks);
+  for (size_t off = 0; off < body.size(); off += piece) {
+    TFaultServer::Send(fd, body.substr(off, piece));
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  }
+}
+
+}  // namespace
+
+TEST(S3Fault, AJobsOutcomeFollowsItsBytesAndTellsItsEnd) {
+  const std::string body(400000, 'k');
+  TFixture f([&](int fd, const TFaultServer::TRequest& req, TFaultServer&) {
+    if (req.Line().starts_with("GET"))
+      SendSlowly(fd, body, 8, 60);
+    else
+      TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", ""));
+  });
+  struct TCase {
+    TTransferJobType type;
+    const char* name;
+    int64_t size;
+  };
+  const TCase cases[] = {{tjtDOWNLOAD, "slow.kx5", int64_t(body.size())},
+                         {tjtUPLOAD, "up.pdf", 3000000}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.type == tjtUPLOAD) {
+      f.dir.Write(c.name, std::string(size_t(c.size), 'u'));
+      ASSERT_TRUE(f.populator->UploadFile(TLocalFile(c.name, f.dir.Path(), lftFile), ""));
+    } else {
+      ASSERT_TRUE(f.populator->DownloadFile(TCloudFile(c.name, "bucket", "", cftFile),
+                                            f.dir.Path() + "in/"));
+    }
+    const TTransferOutcomePtr outcome = f.populator->LastTransfer();
+    ASSERT_TRUE(outcome);
+    // The end is told once, on the job's thread, after the outcome is known.
+    std::mutex lock;
+    std::condition_variable cv;
+    int told = 0;
+    bool knownWhenTold = false;
+    outcome->OnFinished([&] {
+      std::lock_guard g(lock);
+      ++told;
+      knownWhenTold = outcome->Finished();
+      cv.notify_all();
+    });
+    // Figures seen while it runs never go back and never pass the size.
+    std::vector<int64_t> seen;
+    while (!outcome->Finished()) {
+      const int64_t total = outcome->BytesTotal(), done = outcome->BytesDone();
+      if (total > 0) {
+        EXPECT_EQ(total, c.size);
+        EXPECT_LE(done, total);
+        if (seen.empty() || seen.back() != done) seen.push_back(done);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    {
+      std::unique_lock g(lock);
+      ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(10), [&] { return told > 0; }));
+    }
+    ASSERT_TRUE(WaitForJobs());
+    EXPECT_TRUE(outcome->Succeeded()) << outcome->Message();
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(knownWhenTold);
+    EXPECT_EQ(outcome->BytesDone(), c.size);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    if (c.type == tjtDOWNLOAD) {
+      EXPECT_GT(seen.size(), 2u);  // it rose on the way
+    }
+    // A callback given after the end runs at once.
+    bool late = false;
+    outcome->OnFinished([&] { late = true; });
+    EXPECT_TRUE(late);
+  }
+}
+
+TEST(S3Fault, CancelledJobsEndPromptlyAndLeaveNoPartialFile) {
+  // The store takes the request and then sends nothing (download: part of the
+  // body first); the client's own stall limit is far away.
+  TFixture f(
+      [](int fd, const TFaultServer::TRequest& req, TFaultServer& server) {
+        if (req.Line().starts_with("GET"))
+          TFaultServer::Send(
+              fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(30000, 'p'));
+        server.WaitForStop();
+      },
+      TS3ClientOptions{5, 600, {}});
+  f.dir.Write("up.pdf", std::string(200000, 'u'));
+  const std::string target = f.dir.Path() + "plan.kx5";
+  struct TCase {
+    const char* tag;
+    bool upload;
+    bool throughManager;  // cancelled as the program's close does
+  };
+  const TCase cases[] = {{"download, its outcome", false, false},
+                         {"download, every job", false, true},
+                         {"upload, every job", true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.tag);
+    f.notice.Clear();
+    if (c.upload)
+      ASSERT_TRUE(f.populator->UploadFile(TLocalFile("up.pdf", f.dir.Path(), lftFile), ""));
+    else
+      ASSERT_TRUE(
+          f.populator->DownloadFile(TCloudFile("plan.kx5", "bucket", "", cftFile), f.dir.Path()));
+    const TTransferOutcomePtr outcome = f.populator->LastTransfer();
+    ASSERT_TRUE(outcome);
+    // Well under way: the server holds it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (outcome->BytesDone() < (c.upload ? 1 : 30000) &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(outcome->Finished());
+    if (c.throughManager)
+      TCloudTransferManager::Instance().CancelAll();
+    else
+      outcome->Cancel();
+    // Ended within curl's next look (about a second), not the stall limit.
+    ASSERT_TRUE(WaitForJobs(std::chrono::seconds(10)));
+    EXPECT_TRUE(outcome->Finished());
+    EXPECT_FALSE(outcome->Succeeded());
+    EXPECT_EQ(outcome->Message(), "연결 오류 : 전송이 취소되었습니다");
+    EXPECT_TRUE(NoPartFiles(f.dir));
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+}

@@ -139,6 +139,8 @@ TEST(SignIn, OutcomesAndWhatEachWindowShows) {
       {cwkKX5, sioNotFound, {{sitLabel, wrong}, {sitMessage, wrong}}},
       {cwkKX5, sioSuspended, {{sitLabel, paused}, {sitMessage, paused}}},
       {cwkKX5, sioSignedIn, {}},
+      {cwkKX5, sioListingError, {{sitLabel, "Login 조회 실패"}}},
+      {cwkPDF, sioListingError, {{sitPanel, "PDF 리스트 조회 실패"}}},
       {cwkPDF, sioEmpty, {{sitMessage, empty}}},
       {cwkPDF, sioNoPopulator, {{sitMessage, none}, {sitPanel, none}}},
       {cwkPDF, sioNotFound, {{sitPanel, wrong}, {sitMessage, wrong}}},
@@ -146,7 +148,7 @@ TEST(SignIn, OutcomesAndWhatEachWindowShows) {
       {cwkMemo, sioNoPopulator, {{sitMessage, none}}},
       {cwkMemo, sioNotFound, {{sitMessage, wrong}}},
       {cwkMemo, sioSuspended, {{sitMessage, paused}}},
-      {cwkMemo, sioListingError, {}},
+      {cwkMemo, sioListingError, {{sitPanel, "메모 리스트 조회 실패"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(SignInReports(c.kind, c.outcome), c.reports) << c.kind;
 

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -27,7 +29,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <atomic>
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -65,8 +69,12 @@ class TScriptedNotice : public TUserNotice {
  public:
   void SetStatus(const std::string& t) override { Push(FStatus, t); }
   void PostStatus(const std::string& t) override { Push(FStatus, t); }
-  void ShowMessage(const std::string& t) override { Push(FMessages, t); }
+  void ShowMessage(const std::string& t) override {
+    if (frmSubReadBox && frmSubReadBox->isVisible()) Push(FCovered, t);
+    Push(FMessages, t);
+  }
   bool Confirm(const std::string& t) override {
+    if (frmSubReadBox && frmSubReadBox->isVisible()) Push(FCovered, t);
     Push(FQuestions, t);
     std::lock_guard g(FLock);
     if (FAnswers.empty()) return false;
@@ -81,11 +89,14 @@ class TScriptedNotice : public TUserNotice {
   QStringList Status() const { return Get(FStatus); }
   QStringList Messages() const { return Get(FMessages); }
   QStringList Questions() const { return Get(FQuestions); }
+  // Boxes that opened while the busy popup was still over everything.
+  QStringList Covered() const { return Get(FCovered); }
   void Clear() {
     std::lock_guard g(FLock);
     FStatus.clear();
     FMessages.clear();
     FQuestions.clear();
+    FCovered.clear();
     FAnswers.clear();
   }
 
@@ -99,7 +110,7 @@ class TScriptedNotice : public TUserNotice {
     return l;
   }
   mutable std::mutex FLock;
-  QStringList FStatus, FMessages, FQuestions;
+  QStringList FStatus, FMessages, FQuestions, FCovered;
   std::deque<bool> FAnswers;
 };
 
@@ -135,6 +146,69 @@ class TStore {
   std::unique_ptr<TS3Client> FClient;
 };
 
+// A store on loopback that the test scripts: it lists one user folder holding
+// `files`, sends a file's body in `chunks` pieces `pauseMs` apart (or, with
+// `stallAfter`, that many bytes and then nothing), and takes uploads and
+// deletes. Once destroyed, its port answers nobody.
+class TFakeStore {
+ public:
+  TFakeStore(std::string folder, std::map<std::string, std::string> files, int chunks = 1,
+             int pauseMs = 0, size_t stallAfter = std::string::npos)
+      : FFolder(std::move(folder)),
+        FFiles(std::move(files)),
+        FChunks(chunks),
+        FPauseMs(pauseMs),
+        FStallAfter(stallAfter) {}
+  std::string Endpoint() const { return FServer.Endpoint(); }
+
+ private:
+  void Serve(int fd, const TFaultServer::TRequest& req, TFaultServer& server) {
+    const std::string line = req.Line();
+    if (line.starts_with("GET /?")) {
+      std::string xml = "<ListBucketResult><IsTruncated>false</IsTruncated>";
+      if (line.find("prefix= ") != std::string::npos)
+        xml += "<CommonPrefixes><Prefix>" + FFolder + "</Prefix></CommonPrefixes>";
+      else
+        for (const auto& [name, body] : FFiles)
+          xml += "<Contents><Key>" + FFolder + name + "</Key><Size>" + std::to_string(body.size()) +
+                 "</Size></Contents>";
+      TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", xml + "</ListBucketResult>"));
+    } else if (line.starts_with("GET /")) {
+      const std::string key = line.substr(5, line.find(' ', 5) - 5);
+      const auto it = FFiles.find(key.substr(std::min(FFolder.size(), key.size())));
+      if (it == FFiles.end()) {
+        TFaultServer::Send(fd, TFaultServer::Answer(404, "Not Found", ""));
+        return;
+      }
+      const std::string& body = it->second;
+      TFaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                 "\r\nConnection: close\r\n\r\n");
+      if (FStallAfter != std::string::npos) {
+        TFaultServer::Send(fd, body.substr(0, FStallAfter));
+        server.WaitForStop();
+        return;
+      }
+      const size_t piece = std::max<size_t>(1, body.size() / size_t(FChunks));
+      for (size_t off = 0; off < body.size(); off += piece) {
+        TFaultServer::Send(fd, body.substr(off, piece));
+        std::this_thread::sleep_for(std::chrono::milliseconds(FPauseMs));
+      }
+    } else if (line.starts_with("PUT ")) {
+      TFaultServer::Send(fd, TFaultServer::Answer(200, "OK", ""));
+    } else {
+      TFaultServer::Send(fd, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+    }
+  }
+
+  const std::string FFolder;
+  const std::map<std::string, std::string> FFiles;
+  const int FChunks, FPauseMs;
+  const size_t FStallAfter;
+  TFaultServer FServer{[this](int fd, const TFaultServer::TRequest& req, TFaultServer& server) {
+    Serve(fd, req, server);
+  }};
+};
+
 std::string ReadFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(missing)");
@@ -162,6 +236,27 @@ QStringList Headers(const QTableWidget* g) {
   for (int c = 0; c < g->columnCount(); ++c) h << g->horizontalHeaderItem(c)->text();
   return h;
 }
+
+// Runs `then` whenever `object` gets an event of type `type`.
+class TEventWatch : public QObject {
+ public:
+  TEventWatch(QObject* object, QEvent::Type type, std::function<void()> then)
+      : FObject(object), FType(type), FThen(std::move(then)) {
+    object->installEventFilter(this);
+  }
+  ~TEventWatch() override { FObject->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == FType) FThen();
+    return false;
+  }
+
+ private:
+  QObject* FObject;
+  QEvent::Type FType;
+  std::function<void()> FThen;
+};
 
 // The immutable flag, which even root cannot get round when deleting.
 bool SetImmutable(const QString& path, bool on) {
@@ -205,6 +300,21 @@ class TestCloudWindows : public QObject {
   }
 
   QString Download(const std::string& name) const { return Q(Download_Dir + "/" + name); }
+
+  // Signs `w` in against `store` (the drawing-file window by typing, the
+  // others with saved details); the window's client keeps talking to it.
+  void SignInTo(const TFakeStore& store, TCloudWindow* w, const std::string& id,
+                const std::string& pw) {
+    const std::string endpoint = form->AmazonConnectionInfo1.StorageEndpoint;
+    form->AmazonConnectionInfo1.StorageEndpoint = store.Endpoint();
+    const auto restore =
+        qScopeGuard([&] { form->AmazonConnectionInfo1.StorageEndpoint = endpoint; });
+    if (w == frmDataOpenKX5)
+      SignInKX5(Q(id), Q(pw));
+    else
+      SignInSaved(w == frmDataOpenPDF ? form->btn7KX3FilePDF : form->btn7KX3FileMemo, w, id, pw);
+    QVERIFY(w->StringGridCloud->isEnabled());
+  }
 
   void Show(QToolButton* button, TCloudWindow* w) {
     button->setEnabled(true);
@@ -454,6 +564,7 @@ class TestCloudWindows : public QObject {
     form->AmazonConnectionInfo1.StorageEndpoint = endpoint;
     QCOMPARE(notice.Messages().size(), 1);
     QVERIFY2(notice.Messages()[0].startsWith("연결 오류"), qPrintable(notice.Messages()[0]));
+    QCOMPARE(frmDataOpenKX5->lbWebOpenFile->text(), QString("Login 조회 실패"));  // not "조회중"
     QVERIFY(!frmDataOpenKX5->StringGridCloud->isEnabled());
     QVERIFY(frmDataOpenKX5->btnWebserverLogin->isEnabled());
     QCOMPARE(Q(Base64_Decode(IniReadString(DefaultIniPath(), "LOGIN", "eWebserverUserID"))), sid);
@@ -602,18 +713,11 @@ class TestCloudWindows : public QObject {
     QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
 
     // Yes: the object replaces the copy, and the toast names the file.
+    // (What shows while it runs: transferProgress.)
     notice.Clear();
     notice.Answer({true});
     Select(w->StringGridCloud, "site plan A.KX5");
-    bool busyShown = false, mainDisabled = false;
-    QTimer::singleShot(300, this, [&] {
-      busyShown = frmSubReadBox && frmSubReadBox->isVisible() &&
-                  frmSubReadBox->think_msg->text() == "Download...";
-      mainDisabled = !form->tgsHttpType->isEnabled() && !form->btn7KX3Home->isEnabled();
-    });
     QTest::mouseClick(w->btnWebDownload, Qt::LeftButton);
-    QVERIFY(busyShown);
-    QVERIFY(mainDisabled);
     QVERIFY(!frmSubReadBox->isVisible());
     QCOMPARE(ReadFile(local), std::string("the drawing"));
     QCOMPARE(notice.Messages(), QStringList());
@@ -643,25 +747,7 @@ class TestCloudWindows : public QObject {
       QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled());
     }
 
-    // While a download waits, the grid still lets the buttons come back, and
-    // their guard refuses; the download's busy flag and the main window's
-    // buttons stay as the download set them, and it completes and reports.
-    notice.Clear();
-    QFile::remove(Download("other.KX5"));
-    Select(w->StringGridCloud, "other.KX5");
-    bool stillBusy = false;
-    QTimer::singleShot(500, this, [&] {
-      ClickRow(w->StringGridCloud, RowOf(w->StringGridCloud, "other.KX5"));
-      QTest::mouseClick(w->btnWebOpen, Qt::LeftButton);
-      stillBusy = w->bLoading && !form->tgsHttpType->isEnabled();
-    });
-    QTest::mouseClick(w->btnWebDownload, Qt::LeftButton);
-    QCOMPARE(notice.Messages(), QStringList{"업로드 혹은 다운로드중... 잠시만 기다리세요"});
-    QVERIFY(stillBusy);
-    QCOMPARE(ReadFile(Download("other.KX5")), std::string("other"));
-    QVERIFY(notice.Status().contains("다운로드: " + Download("other.KX5") +
-                                     ", [내 컴퓨터에서 열기]로 읽으세요"));
-    QVERIFY(w->isVisible());  // the refused open did not close it
+    // (A click while a download waits: transferProgress.)
   }
 
   // Several jobs ending within a second refresh the visible window once.
@@ -1277,6 +1363,154 @@ class TestCloudWindows : public QObject {
     QCOMPARE(store.Get(folder + "note.MMO"), std::string("(missing)"));
     QCOMPARE(GridTexts(w->StringGridCloud), (QList<QStringList>{{"1", Q(quoted)}}));
     w->close();
+  }
+
+  // A long download: the busy popup shows the real fraction, rising to the end,
+  // with the bytes and the rate. While it waits, the grid still lets the buttons
+  // come back and their guard refuses; the download's busy flag and the main
+  // window's buttons stay as the download set them, and it completes and reports.
+  void transferProgress() {
+    const std::string id = run + "g", pw = "pw";
+    const std::string big(3000000, 'g');
+    TFakeStore store(LoginKey(id, pw) + "/", {{"big.KX5", big}, {"other.KX5", "other"}}, 40, 30);
+    TfrmDataOpenKX5* w = frmDataOpenKX5;
+    SignInTo(store, w, id, pw);
+    const QString local = Download("big.KX5");
+    QFile::remove(local);
+    Select(w->StringGridCloud, "big.KX5");
+    notice.Clear();
+
+    QList<int> values;
+    QStringList figures;
+    QString popupText;
+    bool mainDisabled = false, clicked = false, stillBusy = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+      if (!frmSubReadBox->isVisible()) return;
+      QProgressBar* bar = frmSubReadBox->bar;
+      popupText = frmSubReadBox->think_msg->text();
+      mainDisabled = !form->tgsHttpType->isEnabled() && !form->btn7KX3Home->isEnabled();
+      if (bar->maximum() > 0) values << bar->value();
+      if (bar->isTextVisible()) {
+        figures << bar->text();
+        if (figures.filter(" MB/s").size() == 1 && figures.last().contains(" MB/s"))
+          Screenshot("cloudwin_progress.png");
+      }
+      if (!clicked && bar->value() > 0) {
+        clicked = true;
+        ClickRow(w->StringGridCloud, RowOf(w->StringGridCloud, "other.KX5"));
+        QTest::mouseClick(w->btnWebOpen, Qt::LeftButton);
+        stillBusy = w->bLoading && !form->tgsHttpType->isEnabled();
+      }
+    });
+    int lastShown = -1;
+    TEventWatch hidden(frmSubReadBox, QEvent::Hide,
+                       [&] { lastShown = frmSubReadBox->bar->value(); });
+    watch.start(20);
+    QTest::mouseClick(w->btnWebDownload, Qt::LeftButton);
+    watch.stop();
+
+    QCOMPARE(popupText, QString("Download..."));
+    QVERIFY(mainDisabled);
+    QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
+    QVERIFY(std::is_sorted(values.begin(), values.end()));
+    QVERIFY2(values.first() < values.last(), "the bar did not move");
+    QCOMPARE(frmSubReadBox->bar->maximum(), 100);  // given back as it was
+    QCOMPARE(lastShown, 1000);                     // it ended full
+    const QRegularExpression shape(R"(^\d+\.\d / 3\.0 MB(, \d+\.\d MB/s)?$)");
+    for (const QString& f : figures) QVERIFY2(shape.match(f).hasMatch(), qPrintable(f));
+    QVERIFY2(!figures.filter(" MB/s").isEmpty(), qPrintable(figures.join('|')));
+    QVERIFY(!frmSubReadBox->isVisible());
+
+    QVERIFY(clicked && stillBusy);
+    QCOMPARE(notice.Messages(), QStringList{"업로드 혹은 다운로드중... 잠시만 기다리세요"});
+    QCOMPARE(ReadFile(local), big);
+    QVERIFY(notice.Status().contains("다운로드: " + local + ", [내 컴퓨터에서 열기]로 읽으세요"));
+    QVERIFY(w->isVisible());  // the refused open did not close it
+    QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled());
+    QFile::remove(local);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(), 10000);
+    w->close();
+  }
+
+  // The store goes away after the sign-in: each action that fails says so once
+  // (no second box from a refresh afterwards, none under the busy popup), and
+  // the window and the main window are ready again.
+  void oneMessagePerFailure() {
+    const std::string id = run + "f", pw = "pw";
+    auto store = std::make_unique<TFakeStore>(LoginKey(id, pw) + "/",
+                                              std::map<std::string, std::string>{{"c.pdf", "c"}});
+    TfrmDataOpenPDF* w = frmDataOpenPDF;
+    WriteFile(Download("up.pdf"), "up");
+    const auto remove = qScopeGuard([&] { QFile::remove(Download("up.pdf")); });
+    SignInTo(*store, w, id, pw);
+    store.reset();
+
+    struct {
+      const char* tag;
+      bool cloudList;
+      QString name;
+      QToolButton* button;
+      std::initializer_list<bool> answers;
+    } actions[] = {{"download", true, "c.pdf", w->btnDownload, {}},
+                   {"upload", false, "up.pdf", w->btnUpload, {}},
+                   {"delete", true, "c.pdf", w->btnFileDelete, {true}}};
+    for (const auto& a : actions) {
+      notice.Clear();
+      notice.Answer(a.answers);
+      Select(a.cloudList ? w->StringGridCloud : w->StringGridLocal, a.name);
+      QVERIFY2(a.button->isEnabled(), a.tag);
+      QTest::mouseClick(a.button, Qt::LeftButton);
+      // A refresh that would follow a finished job comes a second later.
+      QTRY_VERIFY_WITH_TIMEOUT(Idle(), 10000);
+      QTest::qWait(1500);
+      QCOMPARE(notice.Messages().size(), 1);
+      QVERIFY2(notice.Messages()[0].startsWith("연결 오류"), qPrintable(notice.Messages()[0]));
+      QCOMPARE(notice.Covered(), QStringList());
+      // The status line ends on the failure, not on something under way.
+      QVERIFY(!notice.Status().isEmpty());
+      QCOMPARE(notice.Status().last(), notice.Messages()[0]);
+      for (const QString& t : notice.Status())
+        QVERIFY2(!t.endsWith(" 다운로드") && !t.endsWith("업로드 완료") && !t.endsWith("삭제됨"),
+                 qPrintable(t));
+      QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
+      QVERIFY(!frmSubReadBox->isVisible());
+    }
+    QVERIFY(!QFile::exists(Download("c.pdf")));
+    w->close();
+  }
+
+  // Closing the program while a download hangs on a stalled store: the wait
+  // ends at once, the transfer is abandoned without a partial file, and the
+  // main window closes as usual. (Last: the main window is gone afterwards.)
+  void closingDuringAStalledTransfer() {
+    const std::string id = run + "c", pw = "pw";
+    TFakeStore store(LoginKey(id, pw) + "/", {{"stall.KX5", std::string(2000000, 's')}}, 1, 0,
+                     300000);
+    TfrmDataOpenKX5* w = frmDataOpenKX5;
+    SignInTo(store, w, id, pw);
+    QFile::remove(Download("stall.KX5"));
+    Select(w->StringGridCloud, "stall.KX5");
+    notice.Clear();
+    QSignalSpy closed(form, &TMainForm::Closed);
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+      if (frmSubReadBox->isVisible() && frmSubReadBox->bar->value() > 0 && !form->FClosing)
+        form->close();
+    });
+    watch.start(20);
+    QTest::mouseClick(w->btnWebDownload, Qt::LeftButton);
+    watch.stop();
+    QVERIFY(form->FClosing);
+    QVERIFY(!frmSubReadBox->isVisible());
+    // Abandoned, not left to the client's own stall limit (a minute).
+    QVERIFY(TCloudTransferManager::Instance().WaitForJobs(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 20000);
+    QCOMPARE(notice.Messages(), QStringList());
+    QCOMPARE(QDir(Q(Download_Dir)).entryList({"stall.KX5*"}, QDir::Files | QDir::Hidden),
+             QStringList());
+    delete form;
+    form = nullptr;
   }
 };
 
