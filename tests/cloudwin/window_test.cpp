@@ -688,7 +688,13 @@ class TestCloudWindows : public QObject {
                  {form->btn7KX3FileMemo, frmDataOpenMemo, 81}};
     for (int pass = 0; pass < 2; ++pass) {
       for (auto& c : cases) {
-        QCOMPARE(form->pnHttp7KX3->width() - (c.button->x() + c.button->width()), c.distance);
+        // As designed in the wide window; in the narrow one the bar closes up
+        // towards its right edge so that no button lies under another.
+        const int distance = form->pnHttp7KX3->width() - (c.button->x() + c.button->width());
+        if (pass == 0)
+          QCOMPARE(distance, c.distance);
+        else
+          QVERIFY(distance >= 0 && distance <= c.distance);
         Show(c.button, c.window);
         for (auto& other : cases) QCOMPARE(other.window->isVisible(), other.window == c.window);
         const QRect area = c.button->screen()->availableGeometry();
@@ -704,7 +710,7 @@ class TestCloudWindows : public QObject {
         QCOMPARE(c.window->pos(), at);
         QVERIFY(c.window->isVisible());
       }
-      // A narrower window: the buttons move with the right edge.
+      // A narrower window: the buttons stay at the right edge.
       cases[2].window->close();
       if (pass == 0) {
         form->showNormal();
