@@ -1,5 +1,6 @@
 #include "browser/MainFormMC.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include "cloudwin/DataOpenMemo.h"
 #include "cloudwin/DataOpenPDF.h"
 #include "platform/AccessibleLabel.h"
+#include "platform/AccessibleSweep.h"
 #include "platform/AppFolders.h"
 #include "platform/Dialogs.h"
 #include "platform/UiThread.h"
@@ -145,6 +147,14 @@ TMainForm::TMainForm() {
   connect(Chromium1, &TChromium::OnAfterCreated, this, &TMainForm::Chromium1AfterCreated);
   connect(Chromium1, &TChromium::OnClose, this, &TMainForm::Chromium1Close);
   connect(Chromium1, &TChromium::OnBeforeClose, this, &TMainForm::Chromium1BeforeClose);
+  // With assistive tools on, what the engine leaves of the pages before goes once
+  // the next page has loaded.
+  connect(Chromium1, &TChromium::OnLoadingStateChange, this,
+          [this](int browser, bool isLoading, bool, bool) {
+            if (isLoading || !QAccessible::isActive() || !Chromium1->IsSameBrowser(browser)) return;
+            if (const int n = ReleaseStaleAccessibleObjects(Chromium1->BrowserView(browser)))
+              qInfo("accessibility: %d objects of earlier pages released", n);
+          });
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(300);
@@ -386,6 +396,7 @@ void TMainForm::BuildScanBar() {
     // What the button needs in each style, measured in the window's font.
     TScanBarSlot slot;
     slot.designLeft = d.designLeft;
+    slot.designWidth = kScanBarButtonWidth;
     slot.anchoredRight = d.anchoredRight;
     // As designed, or wider where the font needs it to show the caption whole.
     slot.widths[sbsCaption] = std::max(kScanBarButtonWidth, b->sizeHint().width());

@@ -76,12 +76,40 @@ bool Separated(const TScanBarLayout& l, int barWidth) {
   return true;
 }
 
+// The index of the first anchored slot (the size when there is none).
+size_t FirstAnchored(const std::vector<TScanBarSlot>& slots) {
+  for (size_t i = 0; i < slots.size(); ++i)
+    if (slots[i].anchoredRight) return i;
+  return slots.size();
+}
+
+// The designed right margin of the bar's last button.
+int DesignedRightMargin(const std::vector<TScanBarSlot>& slots) {
+  const TScanBarSlot& last = slots.back();
+  return std::max(kScanBarMargin, kScanBarDesignWidth - (last.designLeft + last.designWidth));
+}
+
 TScanBarLayout Designed(const std::vector<TScanBarSlot>& slots, int barWidth) {
   TScanBarLayout l;
-  for (const TScanBarSlot& s : slots) {
-    const int w = s.widths[sbsCaption];
-    l.lefts.push_back(s.anchoredRight ? barWidth - (kScanBarDesignWidth - s.designLeft) : s.designLeft);
-    l.widths.push_back(w);
+  const size_t firstAnchored = FirstAnchored(slots);
+  l.lefts.resize(slots.size());
+  l.widths.resize(slots.size());
+  for (size_t i = 0; i < slots.size(); ++i) l.widths[i] = slots[i].widths[sbsCaption];
+  for (size_t i = 0; i < firstAnchored; ++i) {
+    l.lefts[i] = slots[i].designLeft;
+    if (i > 0) {
+      const int gap = slots[i].designLeft - (slots[i - 1].designLeft + slots[i - 1].designWidth);
+      l.lefts[i] = std::max(l.lefts[i], l.lefts[i - 1] + l.widths[i - 1] + gap);
+    }
+  }
+  if (firstAnchored < slots.size()) {
+    int right = barWidth - DesignedRightMargin(slots);
+    for (size_t i = slots.size(); i-- > firstAnchored;) {
+      l.lefts[i] = right - l.widths[i];
+      if (i > firstAnchored)
+        right = l.lefts[i] -
+                (slots[i].designLeft - (slots[i - 1].designLeft + slots[i - 1].designWidth));
+    }
   }
   return l;
 }
@@ -91,12 +119,7 @@ TScanBarLayout Designed(const std::vector<TScanBarSlot>& slots, int barWidth) {
 TScanBarLayout Packed(const std::vector<TScanBarSlot>& slots, TScanBarStyle style, int barWidth) {
   TScanBarLayout l;
   l.style = style;
-  size_t firstAnchored = slots.size();
-  for (size_t i = 0; i < slots.size(); ++i)
-    if (slots[i].anchoredRight) {
-      firstAnchored = i;
-      break;
-    }
+  const size_t firstAnchored = FirstAnchored(slots);
   int x = kScanBarMargin;
   for (size_t i = 0; i < firstAnchored; ++i) {
     l.lefts.push_back(x);
@@ -108,11 +131,8 @@ TScanBarLayout Packed(const std::vector<TScanBarSlot>& slots, TScanBarStyle styl
   for (size_t i = firstAnchored; i < slots.size(); ++i)
     anchoredWidth += slots[i].widths[style] + (i > firstAnchored ? kScanBarGap : 0);
   if (firstAnchored < slots.size()) {
-    const TScanBarSlot& last = slots.back();
-    const int designMargin = std::max(
-        kScanBarMargin, kScanBarDesignWidth - (last.designLeft + last.widths[sbsCaption]));
     const int room = barWidth - leftEnd - anchoredWidth;
-    const int margin = std::clamp(room, kScanBarMargin, designMargin);
+    const int margin = std::clamp(room, kScanBarMargin, DesignedRightMargin(slots));
     x = std::max(leftEnd, barWidth - margin - anchoredWidth);
     for (size_t i = firstAnchored; i < slots.size(); ++i) {
       l.lefts.push_back(x);

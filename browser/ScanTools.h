@@ -79,11 +79,14 @@ inline constexpr int kScanBarDesignWidth = 960;
 inline constexpr int kScanBarMargin = 5;
 inline constexpr int kScanBarGap = 9;
 
-// One button of the bar, left to right: where it stands in the bar as designed,
-// whether it keeps its distance to the bar's right edge (the buttons after the
-// first such one all do), and its width in each style.
+// One button of the bar, left to right: where it stands in the bar as designed
+// and how wide it is there, whether it keeps its distance to the bar's right
+// edge (the buttons after the first such one all do), and its width in each
+// style (with the caption at least its designed width, more where the font
+// needs it to show the caption whole).
 struct TScanBarSlot {
   int designLeft = 0;
+  int designWidth = 0;
   bool anchoredRight = false;
   int widths[kScanBarStyles] = {0, 0, 0};
 };
@@ -98,11 +101,12 @@ struct TScanBarLayout {
 };
 
 // Places the buttons in a bar `barWidth` wide. As designed while that leaves
-// room between every two buttons; else the left-hand buttons close up from the
-// left edge and the anchored ones from the right edge (keeping as much of their
-// designed right margin as there is room for); the captions are shortened, then
-// left out, only when the buttons do not fit otherwise. No two buttons ever
-// overlap while `fits`.
+// room between every two buttons (a button wider than designed pushes the ones
+// after it away from the edge it keeps to); else the left-hand buttons close up
+// from the left edge and the anchored ones from the right edge (keeping as much
+// of their designed right margin as there is room for); the captions are
+// shortened, then left out, only when the buttons do not fit otherwise. No two
+// buttons ever overlap while `fits`.
 TScanBarLayout ScanBarLayout(const std::vector<TScanBarSlot>& slots, int barWidth);
 // The narrowest bar in which the pictures alone fit.
 int ScanBarMinimumWidth(const std::vector<TScanBarSlot>& slots);

@@ -111,8 +111,17 @@ namespace {
 // The bar's six buttons as built: three at the left, three anchored to the right
 // edge; widths with the caption, a short caption, the picture alone.
 std::vector<TScanBarSlot> BarSlots() {
-  return {{5, false, {120, 70, 34}},  {216, false, {120, 82, 34}}, {345, false, {120, 64, 34}},
-          {501, true, {120, 58, 34}}, {630, true, {120, 58, 34}},  {759, true, {120, 62, 34}}};
+  return {{5, 120, false, {120, 70, 34}},  {216, 120, false, {120, 82, 34}},
+          {345, 120, false, {120, 64, 34}}, {501, 120, true, {120, 58, 34}},
+          {630, 120, true, {120, 58, 34}},  {759, 120, true, {120, 62, 34}}};
+}
+
+// The same where the font needs more than the designed width for some captions.
+std::vector<TScanBarSlot> WideCaptionSlots() {
+  std::vector<TScanBarSlot> slots = BarSlots();
+  const int widths[] = {120, 120, 147, 147, 147, 142};
+  for (size_t i = 0; i < slots.size(); ++i) slots[i].widths[sbsCaption] = widths[i];
+  return slots;
 }
 
 }  // namespace
@@ -133,6 +142,27 @@ TEST(ScanBar, KeepsTheDesignWhileThereIsRoom) {
     EXPECT_EQ(l.lefts, c.lefts) << c.barWidth;
     EXPECT_TRUE(l.fits);
   }
+}
+
+// A caption wider than designed pushes the buttons after it away from the edge
+// they keep to; margins and gaps stay as designed.
+TEST(ScanBar, WiderCaptionsKeepTheDesignedMarginsAndGaps) {
+  struct Case {
+    int barWidth;
+    std::vector<int> lefts;
+  };
+  const Case cases[] = {
+      {1692, {5, 216, 345, 1157, 1313, 1469}},
+      {1036, {5, 216, 345, 501, 657, 813}},  // the narrowest bar for the design
+  };
+  for (const Case& c : cases) {
+    const TScanBarLayout l = ScanBarLayout(WideCaptionSlots(), c.barWidth);
+    EXPECT_EQ(l.style, sbsCaption) << c.barWidth;
+    EXPECT_EQ(l.lefts, c.lefts) << c.barWidth;
+  }
+  const TScanBarLayout closedUp = ScanBarLayout(WideCaptionSlots(), 1035);
+  EXPECT_EQ(closedUp.style, sbsCaption);
+  EXPECT_EQ(closedUp.lefts, (std::vector<int>{5, 134, 263, 500, 656, 812}));
 }
 
 TEST(ScanBar, ClosesUpThenShortensTheCaptionsThenLeavesThemOut) {
@@ -165,23 +195,24 @@ TEST(ScanBar, ClosesUpThenShortensTheCaptionsThenLeavesThemOut) {
 // all stay inside the bar while the layout fits, it fits down to the minimum
 // width, and a wider bar never shows less of the captions.
 TEST(ScanBar, NoButtonEverLiesUnderAnother) {
-  const std::vector<TScanBarSlot> slots = BarSlots();
-  const int minimum = ScanBarMinimumWidth(slots);
-  EXPECT_EQ(minimum, 5 + 6 * 34 + 5 * 9 + 5);
-  int previousStyle = sbsPicture;
-  for (int w = 100; w <= 2600; ++w) {
-    const TScanBarLayout l = ScanBarLayout(slots, w);
-    ASSERT_EQ(l.lefts.size(), slots.size());
-    EXPECT_EQ(l.fits, w >= minimum) << w;
-    EXPECT_LE(int(l.style), previousStyle) << w;
-    previousStyle = l.style;
-    if (!l.fits) continue;
-    for (size_t i = 0; i < slots.size(); ++i) {
-      EXPECT_EQ(l.widths[i], slots[i].widths[l.style]);
-      EXPECT_GE(l.lefts[i], kScanBarMargin) << w;
-      EXPECT_LE(l.lefts[i] + l.widths[i], w - kScanBarMargin) << w;
-      if (i > 0) {
-        EXPECT_GE(l.lefts[i], l.lefts[i - 1] + l.widths[i - 1] + kScanBarGap) << w;
+  for (const std::vector<TScanBarSlot>& slots : {BarSlots(), WideCaptionSlots()}) {
+    const int minimum = ScanBarMinimumWidth(slots);
+    EXPECT_EQ(minimum, 5 + 6 * 34 + 5 * 9 + 5);
+    int previousStyle = sbsPicture;
+    for (int w = 100; w <= 2600; ++w) {
+      const TScanBarLayout l = ScanBarLayout(slots, w);
+      ASSERT_EQ(l.lefts.size(), slots.size());
+      EXPECT_EQ(l.fits, w >= minimum) << w;
+      EXPECT_LE(int(l.style), previousStyle) << w;
+      previousStyle = l.style;
+      if (!l.fits) continue;
+      for (size_t i = 0; i < slots.size(); ++i) {
+        EXPECT_EQ(l.widths[i], slots[i].widths[l.style]);
+        EXPECT_GE(l.lefts[i], kScanBarMargin) << w;
+        EXPECT_LE(l.lefts[i] + l.widths[i], w - kScanBarMargin) << w;
+        if (i > 0) {
+          EXPECT_GE(l.lefts[i], l.lefts[i - 1] + l.widths[i - 1] + kScanBarGap) << w;
+        }
       }
     }
   }

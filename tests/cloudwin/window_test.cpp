@@ -682,19 +682,21 @@ class TestCloudWindows : public QObject {
     struct {
       QToolButton* button;
       TCloudWindow* window;
-      int distance;  // from the bar's right edge, as designed
-    } cases[] = {{form->btn7KX3FileKX5, frmDataOpenKX5, 339},
-                 {form->btn7KX3FilePDF, frmDataOpenPDF, 210},
-                 {form->btn7KX3FileMemo, frmDataOpenMemo, 81}};
+    } cases[] = {{form->btn7KX3FileKX5, frmDataOpenKX5},
+                 {form->btn7KX3FilePDF, frmDataOpenPDF},
+                 {form->btn7KX3FileMemo, frmDataOpenMemo}};
     for (int pass = 0; pass < 2; ++pass) {
       for (auto& c : cases) {
-        // As designed in the wide window; in the narrow one the bar closes up
-        // towards its right edge so that no button lies under another.
+        // From the bar's right edge as designed in the wide window: the last one 81,
+        // 9 between two (each as wide as its caption needs); in the narrow one the
+        // bar closes up towards its right edge so that no button lies under another.
+        int designed = 81;
+        for (auto* after = &cases[2]; after != &c; --after) designed += after->button->width() + 9;
         const int distance = form->pnHttp7KX3->width() - (c.button->x() + c.button->width());
         if (pass == 0)
-          QCOMPARE(distance, c.distance);
+          QCOMPARE(distance, designed);
         else
-          QVERIFY(distance >= 0 && distance <= c.distance);
+          QVERIFY(distance >= 0 && distance <= designed);
         Show(c.button, c.window);
         for (auto& other : cases) QCOMPARE(other.window->isVisible(), other.window == c.window);
         const QRect area = c.button->screen()->availableGeometry();
