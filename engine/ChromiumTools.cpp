@@ -253,7 +253,11 @@ void TChromium::WatchCookieStore() {
 bool TChromium::CookieWritePending() const {
   QWebEngineProfile* profile = EngineProfile();
   if (!profile || profile != FCookieProfile.data() || FCookieChangedMs == 0) return false;
-  return FCookieChangedMs > CookieFileWritten(profile->persistentStoragePath());
+  // The store reports a change a moment after making it (a cookie set again comes
+  // as its removal and its addition, the second possibly after a write that held
+  // both): a change reported within a second after the write counts as written.
+  const qint64 kReportLagMs = 1000;
+  return FCookieChangedMs > CookieFileWritten(profile->persistentStoragePath()) + kReportLagMs;
 }
 
 bool TChromium::FlushCookieStore(bool flushImmediately) {
@@ -261,16 +265,11 @@ bool TChromium::FlushCookieStore(bool flushImmediately) {
   QWebEngineProfile* profile = EngineProfile();
   if (!profile || profile->isOffTheRecord() || profile->persistentStoragePath().isEmpty())
     return false;
-  // Nothing changed since the database was last written (or since the start): it
-  // holds every cookie already, and the engine would have nothing to write.
-  if (!CookieWritePending()) {
-    QTimer::singleShot(0, this, [this] { emit OnCookiesFlushed(true); });
-    return true;
-  }
   // The engine writes its cookie database some 30 s after a change and has no call
   // that writes it now. Deleting a cookie that cannot exist makes it write what is
   // due at once and keeps every real cookie; the database file's change tells that
   // it wrote.
+  const bool pending = CookieWritePending();
   const QString dir = profile->persistentStoragePath();
   const QString before = CookieFileStamp(dir);
   QNetworkCookie probe(
@@ -280,6 +279,12 @@ bool TChromium::FlushCookieStore(bool flushImmediately) {
   probe.setPath(QStringLiteral("/"));
   profile->cookieStore()->deleteCookie(probe,
                                        QUrl(QStringLiteral("https://cookie-flush.invalid/")));
+  // Nothing changed since the database was last written (or since the start): it
+  // holds every cookie already, and the engine may have nothing to write.
+  if (!pending) {
+    QTimer::singleShot(0, this, [this] { emit OnCookiesFlushed(true); });
+    return true;
+  }
   auto* timer = new QTimer(this);
   auto ticks = std::make_shared<int>(0);
   connect(timer, &QTimer::timeout, this, [this, timer, ticks, dir, before] {

@@ -212,6 +212,7 @@ class TestTools : public QObject {
     server.Pages["/cookie2"] =
         "<html><head><title>C2</title><script>document.cookie="
         "'second=yes; max-age=86400; path=/'</script></head><body>cookie</body></html>";
+    QTest::qWait(1500);  // a change well after the last write
     Load("/cookie2", "C2");
     QTRY_VERIFY(form->Chromium1->CookieWritePending());
     // The engine writes what is due by itself (as it does some 30 s after a change).
