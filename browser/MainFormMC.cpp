@@ -362,7 +362,7 @@ const TScanBarButton kScanBarButtons[] = {
      " PDF 클라우드", " PDF", 630, true},
     {&TMainForm::btn7KX3FileMemo, QStyle::SP_DriveNetIcon, "", " 메모 클라우드", " 메모", 759, true},
 };
-constexpr int kScanBarButtonWidth = 120;  // with the caption (at least); 34 with the picture alone
+constexpr int kScanBarButtonWidth = 120;  // with the caption; 34 with the picture alone
 constexpr int kScanBarButtonTop = 2;
 constexpr int kScanBarButtonHeight = 32;
 
@@ -398,8 +398,10 @@ void TMainForm::BuildScanBar() {
     slot.designLeft = d.designLeft;
     slot.designWidth = kScanBarButtonWidth;
     slot.anchoredRight = d.anchoredRight;
-    // As designed, or wider where the font needs it to show the caption whole.
-    slot.widths[sbsCaption] = std::max(kScanBarButtonWidth, b->sizeHint().width());
+    // As designed: the cloud windows and the program's users find the buttons
+    // where they were (a caption wider than that in the window's font is cut, as
+    // it always was); the shorter captions of a narrow bar are shown whole.
+    slot.widths[sbsCaption] = kScanBarButtonWidth;
     b->setText(QString::fromUtf8(d.shortCaption));
     slot.widths[sbsShortCaption] = b->sizeHint().width();
     slot.widths[sbsPicture] = 34;

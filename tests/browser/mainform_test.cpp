@@ -418,9 +418,10 @@ class TestMainForm : public QObject {
         if (other != w)
           QVERIFY2(!place(w).intersects(place(other)),
                    qPrintable(name + " / " + other->accessibleName()));
-      // A caption is shown whole or not at all.
+      // A short caption (of a narrow bar) is shown whole.
       if (auto* b = qobject_cast<QToolButton*>(w);
-          b && b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+          b && b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon &&
+          b->text().trimmed() != b->accessibleName())
         QVERIFY2(b->sizeHint().width() <= b->width() + 1, qPrintable(b->text()));
     }
     // A click on its middle reaches it.
