@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QPointer>
 #include <QSaveFile>
 
 #include "app/MainUtil.h"
@@ -55,8 +56,19 @@ void TMainForm::WireChannelTools() {
 }
 
 void TMainForm::RunScriptInClickedFrame(const QPoint& at, const QString& code) {
-  Chromium1->ExecuteJavaScriptAt(at, code, [](bool ok) {
-    if (!ok) qWarning("the page script found no frame to run in");
+  if (!Chromium1->ProtocolChannelReady()) {
+    // Frames cannot be told apart yet (the channel starts after the first page):
+    // the main frame runs the script, and the user is told where it ran.
+    qInfo("page script: no protocol channel yet, run in the main frame");
+    Chromium1->ExecuteJavaScript(code, QString::fromUtf8(kPrintScriptUrl));
+    ShowStatusText(QString::fromUtf8(kScriptInMainFrameText));
+    return;
+  }
+  QPointer<TMainForm> self = this;
+  Chromium1->ExecuteJavaScriptAt(at, code, [self](bool ok) {
+    if (ok || !self) return;
+    qWarning("the page script found no frame to run in");
+    self->ShowStatusText(QString::fromUtf8(kScriptNotRunText));
   });
 }
 

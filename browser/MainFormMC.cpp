@@ -1,5 +1,6 @@
 #include "browser/MainFormMC.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+#include <algorithm>
 #include <clocale>
 
 #include "app/Deploy.h"
@@ -22,6 +24,7 @@
 #include "app/Theme.h"
 #include "browser/DelayedRefresh.h"
 #include "browser/MainMessages.h"
+#include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
 #include "browser/uFindFrm.h"
 #include "browser/uSimpleTextViewer.h"
@@ -30,6 +33,7 @@
 #include "cloudwin/DataOpenMemo.h"
 #include "cloudwin/DataOpenPDF.h"
 #include "platform/AccessibleLabel.h"
+#include "platform/AccessibleSweep.h"
 #include "platform/AppFolders.h"
 #include "platform/Dialogs.h"
 #include "platform/InstanceLock.h"
@@ -147,6 +151,14 @@ TMainForm::TMainForm() {
   connect(Chromium1, &TChromium::OnAfterCreated, this, &TMainForm::Chromium1AfterCreated);
   connect(Chromium1, &TChromium::OnClose, this, &TMainForm::Chromium1Close);
   connect(Chromium1, &TChromium::OnBeforeClose, this, &TMainForm::Chromium1BeforeClose);
+  // With assistive tools on, what the engine leaves of the pages before goes once
+  // the next page has loaded.
+  connect(Chromium1, &TChromium::OnLoadingStateChange, this,
+          [this](int browser, bool isLoading, bool, bool) {
+            if (isLoading || !QAccessible::isActive() || !Chromium1->IsSameBrowser(browser)) return;
+            if (const int n = ReleaseStaleAccessibleObjects(Chromium1->BrowserView(browser)))
+              qInfo("accessibility: %d objects of earlier pages released", n);
+          });
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(300);
@@ -175,8 +187,10 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::BuildControls() {
-  // Restored size: a client area of 1184 x 712, centred on the screen.
+  // Restored size: a client area of 1184 x 712, centred on the screen. Every
+  // control of the top bar stays reachable down to the least size.
   resize(1184, 712);
+  setMinimumSize(800, 600);
   if (QScreen* s = QApplication::primaryScreen())
     move(s->availableGeometry().center() - rect().center());
 
@@ -261,22 +275,7 @@ void TMainForm::BuildControls() {
   pnHttp7KX3 = Panel(modeArea);
   modeGrid->addWidget(pnHttp7KX3, 0, 0);
   pnHttp7KX3->setVisible(false);
-  btn7KX3Home = PictureButton(pnHttp7KX3, {5, 2, 120, 32}, QStyle::SP_DirHomeIcon,
-                              QStringLiteral("홈페이지로 가기"), QStringLiteral(" 홈페이지"));
-  btn7KX3Comment =
-      PictureButton(pnHttp7KX3, {216, 2, 120, 32}, QStyle::SP_FileDialogContentsView,
-                    QStringLiteral("도면에 코멘트 작성 하기"), QStringLiteral(" 코멘트"));
-  btn7KX3CapturePDF =
-      PictureButton(pnHttp7KX3, {345, 2, 120, 32}, QStyle::SP_DialogSaveButton,
-                    QStringLiteral(" 화면캡쳐하여 PDF 저장하기"), QStringLiteral(" PDF 화면캡처"));
-  btn7KX3FileKX5 =
-      PictureButton(pnHttp7KX3, {501, 2, 120, 32}, QStyle::SP_DriveNetIcon,
-                    QStringLiteral("KX5 파일 클라우드 관리"), QStringLiteral(" KX5 클라우드"));
-  btn7KX3FilePDF =
-      PictureButton(pnHttp7KX3, {630, 2, 120, 32}, QStyle::SP_DriveNetIcon,
-                    QStringLiteral("PDF 파일 클라우드 관리"), QStringLiteral(" PDF 클라우드"));
-  btn7KX3FileMemo = PictureButton(pnHttp7KX3, {759, 2, 120, 32}, QStyle::SP_DriveNetIcon, QString(),
-                                  QStringLiteral(" 메모 클라우드"));
+  BuildScanBar();
 
   // Browser area: host, splitter and developer tools (both hidden).
   auto* middle = new QWidget(this);
@@ -337,6 +336,113 @@ void TMainForm::BuildControls() {
       btn7KX3CapturePDF, btn7KX3FileKX5,    btn7KX3FilePDF,     btn7KX3FileMemo, btnHttpConfig,
       btnMainExit,       CEFWindowParent1};
   for (int i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+// --- The scan tool bar ---
+
+namespace {
+
+// The scan tool bar's buttons, left to right: picture, hint, caption, the short
+// caption of a narrow bar, and the place in the bar as designed (960 wide; the
+// last three keep their distance to its right edge). The one description the bar
+// is built and placed from.
+struct TScanBarButton {
+  QToolButton* TMainForm::*field;
+  QStyle::StandardPixmap picture;
+  const char* hint;
+  const char* caption;
+  const char* shortCaption;
+  int designLeft;
+  bool anchoredRight;
+};
+const TScanBarButton kScanBarButtons[] = {
+    {&TMainForm::btn7KX3Home, QStyle::SP_DirHomeIcon, "홈페이지로 가기", " 홈페이지", " 홈", 5,
+     false},
+    {&TMainForm::btn7KX3Comment, QStyle::SP_FileDialogContentsView, "도면에 코멘트 작성 하기",
+     " 코멘트", " 코멘트", 216, false},
+    {&TMainForm::btn7KX3CapturePDF, QStyle::SP_DialogSaveButton, " 화면캡쳐하여 PDF 저장하기",
+     " PDF 화면캡처", " 캡처", 345, false},
+    {&TMainForm::btn7KX3FileKX5, QStyle::SP_DriveNetIcon, "KX5 파일 클라우드 관리",
+     " KX5 클라우드", " KX5", 501, true},
+    {&TMainForm::btn7KX3FilePDF, QStyle::SP_DriveNetIcon, "PDF 파일 클라우드 관리",
+     " PDF 클라우드", " PDF", 630, true},
+    {&TMainForm::btn7KX3FileMemo, QStyle::SP_DriveNetIcon, "", " 메모 클라우드", " 메모", 759, true},
+};
+constexpr int kScanBarButtonWidth = 120;  // with the caption; 34 with the picture alone
+constexpr int kScanBarButtonTop = 2;
+constexpr int kScanBarButtonHeight = 32;
+
+// Lays the bar out again whenever it changes its size.
+class TScanBarResizeWatch : public QObject {
+ public:
+  TScanBarResizeWatch(QWidget* bar, TMainForm* form) : QObject(bar), FForm(form) {
+    bar->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) FForm->LayoutScanBar();
+    return false;
+  }
+
+ private:
+  TMainForm* FForm;
+};
+
+}  // namespace
+
+void TMainForm::BuildScanBar() {
+  FScanBarSlots.clear();
+  for (const TScanBarButton& d : kScanBarButtons) {
+    const QString caption = QString::fromUtf8(d.caption);
+    QToolButton* b = PictureButton(
+        pnHttp7KX3, {d.designLeft, kScanBarButtonTop, kScanBarButtonWidth, kScanBarButtonHeight},
+        d.picture, QString::fromUtf8(d.hint), caption);
+    this->*d.field = b;
+    // What the button needs in each style, measured in the window's font.
+    TScanBarSlot slot;
+    slot.designLeft = d.designLeft;
+    slot.designWidth = kScanBarButtonWidth;
+    slot.anchoredRight = d.anchoredRight;
+    // As designed: the cloud windows and the program's users find the buttons
+    // where they were (a caption wider than that in the window's font is cut, as
+    // it always was); the shorter captions of a narrow bar are shown whole.
+    slot.widths[sbsCaption] = kScanBarButtonWidth;
+    b->setText(QString::fromUtf8(d.shortCaption));
+    slot.widths[sbsShortCaption] = b->sizeHint().width();
+    slot.widths[sbsPicture] = 34;
+    b->setText(caption);
+    FScanBarSlots.push_back(slot);
+  }
+  // Never narrower than its pictures alone: no button ever lies under another.
+  pnHttp7KX3->setMinimumWidth(ScanBarMinimumWidth(FScanBarSlots));
+  // The buttons stand where designed until the bar gets its real size.
+  new TScanBarResizeWatch(pnHttp7KX3, this);
+}
+
+void TMainForm::LayoutScanBar() {
+  const TScanBarLayout layout = ScanBarLayout(FScanBarSlots, pnHttp7KX3->width());
+  if (!layout.fits) qWarning("the scan tool bar is too narrow for its buttons");
+  for (size_t i = 0; i < std::size(kScanBarButtons); ++i) {
+    const TScanBarButton& d = kScanBarButtons[i];
+    QToolButton* b = this->*d.field;
+    const QString caption = QString::fromUtf8(d.caption);
+    switch (layout.style) {
+      case sbsCaption:
+      case sbsShortCaption:
+        b->setText(layout.style == sbsCaption ? caption : QString::fromUtf8(d.shortCaption));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setToolTip(QString());  // the caption says it
+        break;
+      case sbsPicture:
+        // The picture alone: the caption shows when the mouse rests on it.
+        b->setText(caption);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setToolTip(caption.trimmed());
+        break;
+    }
+    b->setGeometry(layout.lefts[i], kScanBarButtonTop, layout.widths[i], kScanBarButtonHeight);
+  }
 }
 
 // The program's folders, the emptied cache and the engine on it: first of all,

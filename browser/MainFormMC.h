@@ -4,6 +4,7 @@
 // lets the engine close its browsers before the window goes.
 
 #include "app/MainDefine.h"
+#include "browser/ScanTools.h"
 #include "cloud/SubCloud.h"
 #include "engine/Chromium.h"
 
@@ -21,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class TDelayedRefreshControl;
 class TToggleSwitch;
@@ -159,15 +161,12 @@ public:
   // ===== Cloud windows: bodies in browser/MainFormCloud.cpp =====
   // The S3 connection settings every sign-in writes its account into.
   TAmazonConnectionInfo AmazonConnectionInfo1;
-  // Connects the tool bar's three cloud buttons and keeps them anchored to the
-  // bar's right edge.
+  // Connects the tool bar's three cloud buttons.
   void WireCloudWindows();
   // Each shows its window and closes the other two (one visible at a time).
   void btn7KX3FileKX5Click();
   void btn7KX3FilePDFClick();
   void btn7KX3FileMemoClick();
-  // Places the three buttons at their distance from the scan tool bar's right edge.
-  void AnchorCloudButtons();
   // ===== End of cloud windows =====
 
   // ===== Menus and browser tools: bodies in browser/MainFormTools.cpp =====
@@ -230,6 +229,12 @@ public:
   void RunScriptInClickedFrame(const QPoint& at, const QString& code);
   // ===== End of menus and tools =====
 
+  // Places the scan tool bar's buttons for its width: as designed (the cloud
+  // buttons at their distance from the right edge) while there is room, else
+  // closed up, with short captions, or with their pictures alone, so that no
+  // button ever lies under another.
+  void LayoutScanBar();
+
   // Registers the handler of a window message (browser/MainMessages.h); each tool
   // registers its own.
   void OnMessage(int msg, std::function<void(const TWindowMessage&)> handler);
@@ -274,6 +279,10 @@ private:
   void BrowserCreatedMsg();
   void BrowserDestroyMsg();
   void DelayedRefreshStep();
+
+  // The scan tool bar's buttons from their one description (MainFormMC.cpp).
+  void BuildScanBar();
+  std::vector<TScanBarSlot> FScanBarSlots;
 
   bool FShown = false;
   QStringList FMissingFolders;  // program folders that could not be made

@@ -75,6 +75,11 @@ void TMainForm::WireTools() {
   PopupMenu1->setSeparatorsCollapsible(true);
   connect(mmZoomReset, &QAction::triggered, this, [this] { mmZoomResetClick(); });
   connect(mmFindText, &QAction::triggered, this, [this] { mmFindTextClick(); });
+  // Ctrl+F anywhere in the window, the page included (the page has no use of its
+  // own for it); the menu shows the key beside the entry.
+  mmFindText->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  mmFindText->setShortcutContext(Qt::WindowShortcut);
+  addAction(mmFindText);
   connect(mmMemoryInfo, &QAction::triggered, this, [this] { mmMemoryInfoClick(); });
   connect(mmFlushCookies, &QAction::triggered, this, [this] { mmFlushCookiesClick(); });
 
@@ -129,10 +134,8 @@ void TMainForm::mmZoomResetClick() {
 }
 
 void TMainForm::mmFindTextClick() {
-  if (!FindFrm) return;
-  FindFrm->show();
-  FindFrm->raise();
-  FindFrm->activateWindow();
+  // The keyboard goes to the text box; Escape closes the bar again.
+  if (FindFrm) FindFrm->ShowFindBar();
 }
 
 void TMainForm::mmMemoryInfoClick() {

@@ -1,5 +1,6 @@
 #include "browser/ScanTools.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cloudwin/CloudLogic.h"
@@ -70,4 +71,107 @@ std::string CommentTrim(const std::string& s) {
 std::string CommentScript(const std::string& remark) {
   return "document.getElementById(\"msgComment\").textContent=" +
          ScriptStringLiteral("코멘트: " + remark) + ";";
+}
+
+// --- Scan tool bar layout ---
+
+namespace {
+
+// Every button at least kScanBarGap after the one before it, all inside the bar's
+// margins.
+bool Separated(const TScanBarLayout& l, int barWidth) {
+  for (size_t i = 0; i < l.lefts.size(); ++i) {
+    if (l.lefts[i] < kScanBarMargin || l.lefts[i] + l.widths[i] > barWidth - kScanBarMargin)
+      return false;
+    if (i > 0 && l.lefts[i] < l.lefts[i - 1] + l.widths[i - 1] + kScanBarGap) return false;
+  }
+  return true;
+}
+
+// The index of the first anchored slot (the size when there is none).
+size_t FirstAnchored(const std::vector<TScanBarSlot>& slots) {
+  for (size_t i = 0; i < slots.size(); ++i)
+    if (slots[i].anchoredRight) return i;
+  return slots.size();
+}
+
+// The designed right margin of the bar's last button.
+int DesignedRightMargin(const std::vector<TScanBarSlot>& slots) {
+  const TScanBarSlot& last = slots.back();
+  return std::max(kScanBarMargin, kScanBarDesignWidth - (last.designLeft + last.designWidth));
+}
+
+TScanBarLayout Designed(const std::vector<TScanBarSlot>& slots, int barWidth) {
+  TScanBarLayout l;
+  const size_t firstAnchored = FirstAnchored(slots);
+  l.lefts.resize(slots.size());
+  l.widths.resize(slots.size());
+  for (size_t i = 0; i < slots.size(); ++i) l.widths[i] = slots[i].widths[sbsCaption];
+  for (size_t i = 0; i < firstAnchored; ++i) {
+    l.lefts[i] = slots[i].designLeft;
+    if (i > 0) {
+      const int gap = slots[i].designLeft - (slots[i - 1].designLeft + slots[i - 1].designWidth);
+      l.lefts[i] = std::max(l.lefts[i], l.lefts[i - 1] + l.widths[i - 1] + gap);
+    }
+  }
+  if (firstAnchored < slots.size()) {
+    int right = barWidth - DesignedRightMargin(slots);
+    for (size_t i = slots.size(); i-- > firstAnchored;) {
+      l.lefts[i] = right - l.widths[i];
+      if (i > firstAnchored)
+        right = l.lefts[i] -
+                (slots[i].designLeft - (slots[i - 1].designLeft + slots[i - 1].designWidth));
+    }
+  }
+  return l;
+}
+
+// The left-hand buttons from the left margin, the anchored ones from the right,
+// each group closed up.
+TScanBarLayout Packed(const std::vector<TScanBarSlot>& slots, TScanBarStyle style, int barWidth) {
+  TScanBarLayout l;
+  l.style = style;
+  const size_t firstAnchored = FirstAnchored(slots);
+  int x = kScanBarMargin;
+  for (size_t i = 0; i < firstAnchored; ++i) {
+    l.lefts.push_back(x);
+    l.widths.push_back(slots[i].widths[style]);
+    x += slots[i].widths[style] + kScanBarGap;
+  }
+  const int leftEnd = firstAnchored == 0 ? 0 : x;  // where the anchored group may begin
+  int anchoredWidth = 0;
+  for (size_t i = firstAnchored; i < slots.size(); ++i)
+    anchoredWidth += slots[i].widths[style] + (i > firstAnchored ? kScanBarGap : 0);
+  if (firstAnchored < slots.size()) {
+    const int room = barWidth - leftEnd - anchoredWidth;
+    const int margin = std::clamp(room, kScanBarMargin, DesignedRightMargin(slots));
+    x = std::max(leftEnd, barWidth - margin - anchoredWidth);
+    for (size_t i = firstAnchored; i < slots.size(); ++i) {
+      l.lefts.push_back(x);
+      l.widths.push_back(slots[i].widths[style]);
+      x += slots[i].widths[style] + kScanBarGap;
+    }
+  }
+  return l;
+}
+
+}  // namespace
+
+TScanBarLayout ScanBarLayout(const std::vector<TScanBarSlot>& slots, int barWidth) {
+  TScanBarLayout designed = Designed(slots, barWidth);
+  if (Separated(designed, barWidth)) return designed;
+  for (TScanBarStyle style : {sbsCaption, sbsShortCaption, sbsPicture}) {
+    TScanBarLayout packed = Packed(slots, style, barWidth);
+    if (Separated(packed, barWidth)) return packed;
+  }
+  TScanBarLayout narrowest = Packed(slots, sbsPicture, barWidth);
+  narrowest.fits = false;
+  return narrowest;
+}
+
+int ScanBarMinimumWidth(const std::vector<TScanBarSlot>& slots) {
+  int width = 2 * kScanBarMargin;
+  for (size_t i = 0; i < slots.size(); ++i)
+    width += slots[i].widths[sbsPicture] + (i > 0 ? kScanBarGap : 0);
+  return width;
 }

@@ -4,6 +4,7 @@
 // comment dialog use them, and the tests check them directly.
 
 #include <string>
+#include <vector>
 
 // --- Page capture to PDF ---
 
@@ -54,6 +55,11 @@ std::string A4PageScript();
 std::string PagePrintScript();
 // The script address both are run with.
 inline const char* const kPrintScriptUrl = "about:blank";
+// The status line when the frames could not be told apart yet and the main
+// frame ran the script, and when the script could not be run at all.
+inline const char* const kScriptInMainFrameText =
+    "프레임 정보를 아직 읽을 수 없어 스크립트를 주 프레임에서 실행했습니다";
+inline const char* const kScriptNotRunText = "스크립트를 실행할 프레임을 찾지 못했습니다";
 
 // --- Drawing comment ---
 
@@ -64,3 +70,48 @@ std::string CommentTrim(const std::string& s);
 std::string CommentScript(const std::string& remark);
 inline const char* const kCommentScriptUrl = "about: blank";
 inline const char* const kCommentEmptyText = "코멘트 입력 안했음";
+
+// --- Scan tool bar layout ---
+
+// How the scan tool bar's buttons are drawn, from the widest to the narrowest:
+// the caption beside the picture, a short caption beside it, the picture alone.
+enum TScanBarStyle { sbsCaption, sbsShortCaption, sbsPicture };
+inline constexpr int kScanBarStyles = 3;
+
+// The bar's width as designed (the restored window's), its margin at either end
+// and the least room between two buttons.
+inline constexpr int kScanBarDesignWidth = 960;
+inline constexpr int kScanBarMargin = 5;
+inline constexpr int kScanBarGap = 9;
+
+// One button of the bar, left to right: where it stands in the bar as designed
+// and how wide it is there, whether it keeps its distance to the bar's right
+// edge (the buttons after the first such one all do), and its width in each
+// style (with the caption at least its designed width, more where the font
+// needs it to show the caption whole).
+struct TScanBarSlot {
+  int designLeft = 0;
+  int designWidth = 0;
+  bool anchoredRight = false;
+  int widths[kScanBarStyles] = {0, 0, 0};
+};
+
+struct TScanBarLayout {
+  TScanBarStyle style = sbsCaption;
+  std::vector<int> lefts;  // x of each button, in the order of the slots
+  std::vector<int> widths;
+  // False when even the pictures alone do not fit side by side; the places are
+  // those of the pictures then, and may run past the bar's right edge.
+  bool fits = true;
+};
+
+// Places the buttons in a bar `barWidth` wide. As designed while that leaves
+// room between every two buttons (a button wider than designed pushes the ones
+// after it away from the edge it keeps to); else the left-hand buttons close up
+// from the left edge and the anchored ones from the right edge (keeping as much
+// of their designed right margin as there is room for); the captions are
+// shortened, then left out, only when the buttons do not fit otherwise. No two
+// buttons ever overlap while `fits`.
+TScanBarLayout ScanBarLayout(const std::vector<TScanBarSlot>& slots, int barWidth);
+// The narrowest bar in which the pictures alone fit.
+int ScanBarMinimumWidth(const std::vector<TScanBarSlot>& slots);

@@ -161,6 +161,7 @@ bool TChromium::PrepareBrowser(QWidget* parent) {
   if (!GlobalCEFApp || !GlobalCEFApp->GlobalContextInitialized()) return false;
   if (!FProfile) FProfile = EngineProfile();
   if (!FProfile) return false;
+  WatchCookieStore();
   auto* view = new TChromiumView(this, parent);
   if (!parent->layout()) {
     auto* lay = new QVBoxLayout(parent);

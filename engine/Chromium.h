@@ -340,9 +340,13 @@ class TChromium : public QObject {
   bool GetNavigationEntries(bool currentOnly);
 
   // Makes the cookie store write itself to disk now; OnCookiesFlushed tells
-  // whether the write was seen. False when the request cannot be made. Cookies
-  // are kept.
+  // whether the store holds every cookie afterwards: true when the write was seen,
+  // or when nothing was due (no cookie the disk keeps changed since the database
+  // was last written); false only when a write was due and did not come. False
+  // when the request cannot be made. Cookies are kept.
   bool FlushCookieStore(bool flushImmediately);
+  // A cookie the disk keeps changed after the database was last written.
+  bool CookieWritePending() const;
   // Writes the engine settings this engine has (settings attributes, fonts,
   // profile values, WebRTC policy) as readable text to `file`; OnPrefsAvailable
   // tells whether the file was written.
@@ -365,6 +369,10 @@ class TChromium : public QObject {
                             bool engineMenu = true);
   void VisitNavigationEntry(int index, bool currentOnly);
   void InspectElementAt(const QPoint& viewPoint);
+  // Follows the changes of the profile's cookies (from the main browser's creation).
+  void WatchCookieStore();
+  QPointer<QWebEngineProfile> FCookieProfile;  // whose cookies are followed
+  qint64 FCookieChangedMs = 0;  // last change of a cookie the disk keeps; 0: none yet
   QPointer<QWebEngineView> FDevToolsView;
   int FDevToolsId = -1;          // ids of developer-tools views count down from -1
   std::map<int, QPointer<QWebEngineView>> FDevToolsViews;

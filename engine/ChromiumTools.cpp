@@ -18,6 +18,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <algorithm>
 #include <memory>
 
 #include "engine/ChromiumInternal.h"
@@ -275,26 +276,72 @@ void TChromium::VisitNavigationEntry(int index, bool currentOnly) {
 
 // --- Cookie store ---
 
+namespace {
+
+// When the profile's cookie database was last written (ms since the epoch; 0
+// when it does not exist), and a stamp that changes with every write.
+qint64 CookieFileWritten(const QString& dir) {
+  qint64 latest = 0;
+  for (const char* name : {"Cookies", "Cookies-journal"}) {
+    const QFileInfo fi(dir + '/' + QLatin1String(name));
+    if (fi.exists()) latest = std::max(latest, fi.lastModified().toMSecsSinceEpoch());
+  }
+  return latest;
+}
+
+QString CookieFileStamp(const QString& dir) {
+  QStringList s;
+  for (const char* name : {"Cookies", "Cookies-journal"}) {
+    const QFileInfo fi(dir + '/' + QLatin1String(name));
+    s << (fi.exists() ? QString::number(fi.lastModified().toMSecsSinceEpoch()) + ':' +
+                            QString::number(fi.size())
+                      : QStringLiteral("-"));
+  }
+  return s.join(' ');
+}
+
+}  // namespace
+
+void TChromium::WatchCookieStore() {
+  if (!FProfile || FCookieProfile == FProfile) return;
+  if (FCookieProfile) disconnect(FCookieProfile->cookieStore(), nullptr, this, nullptr);
+  FCookieProfile = FProfile;
+  FCookieChangedMs = 0;
+  // Only what the store keeps on disk counts: a session cookie stays in memory
+  // unless the profile keeps those too. Cookies read back from the disk at start
+  // are not reported as changes.
+  auto changed = [this](const QNetworkCookie& c) {
+    if (c.isSessionCookie() && FCookieProfile &&
+        FCookieProfile->persistentCookiesPolicy() != QWebEngineProfile::ForcePersistentCookies)
+      return;
+    FCookieChangedMs = QDateTime::currentMSecsSinceEpoch();
+  };
+  connect(FProfile->cookieStore(), &QWebEngineCookieStore::cookieAdded, this, changed);
+  connect(FProfile->cookieStore(), &QWebEngineCookieStore::cookieRemoved, this, changed);
+}
+
+bool TChromium::CookieWritePending() const {
+  QWebEngineProfile* profile = EngineProfile();
+  if (!profile || profile != FCookieProfile.data() || FCookieChangedMs == 0) return false;
+  // The store reports a change a moment after making it (a cookie set again comes
+  // as its removal and its addition, the second possibly after a write that held
+  // both): a change reported within a second after the write counts as written.
+  const qint64 kReportLagMs = 1000;
+  return FCookieChangedMs > CookieFileWritten(profile->persistentStoragePath()) + kReportLagMs;
+}
+
 bool TChromium::FlushCookieStore(bool flushImmediately) {
   Q_UNUSED(flushImmediately);
   QWebEngineProfile* profile = EngineProfile();
   if (!profile || profile->isOffTheRecord() || profile->persistentStoragePath().isEmpty())
     return false;
   // The engine writes its cookie database some 30 s after a change and has no call
-  // that writes it now. Deleting a cookie that cannot exist makes it write at once
-  // and keeps every real cookie; the database file's change tells that it wrote.
+  // that writes it now. Deleting a cookie that cannot exist makes it write what is
+  // due at once and keeps every real cookie; the database file's change tells that
+  // it wrote.
+  const bool pending = CookieWritePending();
   const QString dir = profile->persistentStoragePath();
-  auto stamp = [dir] {
-    QStringList s;
-    for (const char* name : {"Cookies", "Cookies-journal"}) {
-      const QFileInfo fi(dir + '/' + QLatin1String(name));
-      s << (fi.exists() ? QString::number(fi.lastModified().toMSecsSinceEpoch()) + ':' +
-                              QString::number(fi.size())
-                        : QStringLiteral("-"));
-    }
-    return s.join(' ');
-  };
-  const QString before = stamp();
+  const QString before = CookieFileStamp(dir);
   QNetworkCookie probe(
       QStringLiteral("vx-flush-%1").arg(QRandomGenerator::global()->generate64(), 0, 16).toUtf8(),
       QByteArray("0"));
@@ -302,13 +349,20 @@ bool TChromium::FlushCookieStore(bool flushImmediately) {
   probe.setPath(QStringLiteral("/"));
   profile->cookieStore()->deleteCookie(probe,
                                        QUrl(QStringLiteral("https://cookie-flush.invalid/")));
+  // Nothing changed since the database was last written (or since the start): it
+  // holds every cookie already, and the engine may have nothing to write.
+  if (!pending) {
+    QTimer::singleShot(0, this, [this] { emit OnCookiesFlushed(true); });
+    return true;
+  }
   auto* timer = new QTimer(this);
   auto ticks = std::make_shared<int>(0);
-  connect(timer, &QTimer::timeout, this, [this, timer, ticks, stamp, before] {
-    const bool written = stamp() != before;
+  connect(timer, &QTimer::timeout, this, [this, timer, ticks, dir, before] {
+    const bool written = CookieFileStamp(dir) != before;
     if (!written && ++*ticks < 60) return;  // 3 s
     timer->deleteLater();
     timer->stop();
+    // A write was due and none came: the cookies are not all on disk.
     emit OnCookiesFlushed(written);
   });
   timer->start(50);

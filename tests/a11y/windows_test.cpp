@@ -16,6 +16,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <functional>
+#include <typeinfo>
 
 #include "browser/MainFormMC.h"
 #include "browser/ToggleSwitch.h"
@@ -394,6 +395,34 @@ class TestA11yWindows : public QObject {
     edit->setAccessibleName(QStringLiteral("Where"));
     run = RunAtspiWalker(check);
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+  }
+
+  // With the accessibility bus on, the engine hangs an object under the view for
+  // every node of a page: those of the pages left behind go after the next load,
+  // so going back and forth between two pages does not pile them up, and the
+  // shown page's nodes stay.
+  void pageObjectsDoNotPileUp() {
+    QVERIFY(QAccessible::isActive());
+    server.Pages["/many"] = Page("Many", QByteArray("<p>one line</p>").repeated(200).constData());
+    auto live = [&] {
+      int n = 0;
+      for (QObject* o : View()->findChildren<QObject*>())
+        if (typeid(*o) == typeid(QObject) && QAccessible::queryAccessibleInterface(o)) ++n;
+      return n;
+    };
+    QList<qsizetype> counts;
+    for (int i = 0; i < 6; ++i) {
+      const bool many = i % 2 == 0;
+      form->Chromium1->LoadURL(server.Url(many ? "/many" : "/start"));
+      QTRY_COMPARE_WITH_TIMEOUT(View()->page()->title(), QString(many ? "Many" : "Start"), 20000);
+      QTRY_VERIFY_WITH_TIMEOUT(!form->Chromium1->IsLoading(), 20000);
+      QTest::qWait(500);
+      if (many) QTRY_VERIFY_WITH_TIMEOUT(live() > 200, 10000);
+      counts << View()->findChildren<QObject*>().size();
+    }
+    const QString seen = QString::number(counts[0]) + " ... " + QString::number(counts[4]);
+    QVERIFY2(counts[4] <= counts[0] + 100, qPrintable(seen));
+    QVERIFY2(counts[5] <= counts[1] + 100, qPrintable(seen));
   }
 
   void cleanupTestCase() {

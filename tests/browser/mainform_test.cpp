@@ -1,5 +1,8 @@
-// The main window on the real engine: start-up with the creation retry, layout,
-// the close protocol, the small operations and the delayed refresh.
+// The main window on the real engine: start-up with the creation retry, layout
+// (the top bar at narrow widths too), the close protocol, the small operations,
+// the delayed refresh, Ctrl+F and the page scripts before the protocol channel.
+#include <QAccessible>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -14,6 +17,7 @@
 #include "app/MainUtil.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
+#include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
 #include "browser/uFindFrm.h"
 #include "browser/uSimpleTextViewer.h"
@@ -369,6 +373,146 @@ class TestMainForm : public QObject {
       disconnect(frmDataOpenKX5, nullptr, this, nullptr);
       disconnect(frmDataOpenMemo, nullptr, this, nullptr);
     }
+  }
+
+  // From the window's least size up: every control of the top bar in either mode
+  // is whole inside the window, none lies under another, Tab meets them in the
+  // bar's order, and each keeps its name for assistive tools.
+  void topBarAtNarrowWidths_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("scan");
+    for (const QSize& size : {QSize(1024, 700), QSize(960, 700), QSize(800, 600)})
+      for (bool scan : {false, true})
+        QTest::addRow("%dx%d %s", size.width(), size.height(), scan ? "scan" : "ordinary")
+            << size.width() << size.height() << scan;
+  }
+
+  void topBarAtNarrowWidths() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, scan);
+    auto f = NewForm();
+    ShowAndWait(*f);
+    f->showNormal();
+    f->resize(width, height);
+    QTRY_COMPARE(f->size(), QSize(width, height));
+    if (scan) f->tgsHttpType->setChecked(true);
+    QTRY_COMPARE(f->pnHttp7KX3->isVisible(), scan);
+    QTest::qWait(100);
+    const QList<QWidget*> bar = {
+        f->tgsHttpType,       f->btnHttpBack,       f->btnHttpForward,     f->btnHttpReload,
+        f->cbHttpURL,         f->btnHttpGo,         f->btnHttpFontZoomIn,  f->btnHttpFontZoomOut,
+        f->btn7KX3Home,       f->btn7KX3Comment,    f->btn7KX3CapturePDF,  f->btn7KX3FileKX5,
+        f->btn7KX3FilePDF,    f->btn7KX3FileMemo,   f->btnHttpConfig,      f->btnMainExit};
+    QList<QWidget*> shown;
+    for (QWidget* w : bar)
+      if (w->isVisible()) shown << w;
+    QCOMPARE(shown.size(), scan ? 9 : 10);
+    auto place = [&](QWidget* w) { return QRect(w->mapTo(f.get(), QPoint(0, 0)), w->size()); };
+    for (QWidget* w : shown) {
+      const QString name = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+      QVERIFY2(!name.trimmed().isEmpty(), w->metaObject()->className());
+      QVERIFY2(f->rect().contains(place(w)), qPrintable(name));
+      for (QWidget* other : shown)
+        if (other != w)
+          QVERIFY2(!place(w).intersects(place(other)),
+                   qPrintable(name + " / " + other->accessibleName()));
+      // A short caption (of a narrow bar) is shown whole.
+      if (auto* b = qobject_cast<QToolButton*>(w);
+          b && b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon &&
+          b->text().trimmed() != b->accessibleName())
+        QVERIFY2(b->sizeHint().width() <= b->width() + 1, qPrintable(b->text()));
+    }
+    // A click on its middle reaches it.
+    for (QWidget* w : shown) {
+      QWidget* hit = f->childAt(place(w).center());
+      QVERIFY2(hit == w || w->isAncestorOf(hit), qPrintable(w->accessibleName()));
+    }
+    // Tab walks them left to right (the address box through its text field).
+    QList<QWidget*> order;
+    QWidget* w = f->tgsHttpType;
+    do {
+      for (QWidget* s : shown)
+        if ((s == w || s->isAncestorOf(w)) && !order.contains(s)) order << s;
+      w = w->nextInFocusChain();
+    } while (w != f->tgsHttpType && order.size() < shown.size());
+    QCOMPARE(order, shown);
+    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+      f->screen()
+          ->grabWindow(0, f->x(), f->y(), f->width(), f->pnNavControl->height() + 40)
+          .save(dir + QString("/mainform-topbar-%1x%2-%3.png")
+                          .arg(width)
+                          .arg(height)
+                          .arg(scan ? "scan" : "ordinary"));
+  }
+
+  void theWindowKeepsItsLeastSize() {
+    auto f = NewForm();
+    ShowAndWait(*f);
+    f->showNormal();
+    f->resize(640, 400);
+    QTest::qWait(200);
+    QCOMPARE(f->minimumSize(), QSize(800, 600));
+    QVERIFY(f->width() >= 800 && f->height() >= 600);
+  }
+
+  // Ctrl+F in the page opens the find bar with the keyboard in its text box (the
+  // settings menu keeps its entry); Escape closes it again.
+  void ctrlFOpensTheFindBar() {
+    auto f = NewForm();
+    ShowAndWait(*f);
+    QWebEngineView* view = f->Chromium1->BrowserView(f->Chromium1->BrowserId());
+    QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QString("Start"), 20000);
+    QVERIFY(f->PopupMenu1->actions().contains(f->mmFindText));
+    QCOMPARE(f->mmFindText->text(), QStringLiteral("문자 찾기"));
+    for (int round = 0; round < 2; ++round) {
+      f->activateWindow();
+      view->setFocus();
+      QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
+      QVERIFY(!FindFrm->isVisible());
+      QTest::keyClick(view->focusProxy(), Qt::Key_F, Qt::ControlModifier);
+      QTRY_VERIFY(FindFrm->isVisible());
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(FindFrm->FindTextEdt));
+      QTest::keyClicks(FindFrm->FindTextEdt, "Start");
+      QVERIFY(FindFrm->FindNextBtn->isEnabled());
+      QTest::keyClick(FindFrm->FindTextEdt, Qt::Key_Escape);
+      QTRY_VERIFY(!FindFrm->isVisible());
+    }
+  }
+
+  // The page's right-click scripts before the protocol channel is there (it starts
+  // once the first page has loaded; this one never ends loading): the main frame
+  // runs them, and the status line says so.
+  void pageScriptsWithoutTheChannel() {
+    server.Routes["/endless"] = [](QTcpSocket* s) {
+      s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+               "<html><head><title>Endless</title></head><body><p>still loading</p>");
+    };
+    auto f = NewForm();
+    f->Chromium1->DefaultUrl = server.Url("/endless");
+    ShowAndWait(*f);
+    QWebEngineView* view = f->Chromium1->BrowserView(f->Chromium1->BrowserId());
+    QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QString("Endless"), 20000);
+    QVERIFY(f->Chromium1->IsLoading());
+    QVERIFY(!f->Chromium1->ProtocolChannelReady());
+    TChromium::TContextMenuParams at;
+    at.XCoord = 40;
+    at.YCoord = 40;
+    f->Chromium1ContextMenuCommand(f->Chromium1->BrowserId(), at, 26504);  // Modify HTML document
+    QCOMPARE(f->PanelStatusM->text(), QString::fromUtf8(kScriptInMainFrameText));
+    auto styled = std::make_shared<int>(-1);
+    QElapsedTimer waited;
+    waited.start();
+    while (*styled != 1 && waited.elapsed() < 10000) {
+      *styled = -1;
+      view->page()->runJavaScript("document.head.innerHTML.indexOf('210mm') >= 0",
+                                  [styled](const QVariant& v) { *styled = v.toBool() ? 1 : 0; });
+      QTRY_VERIFY(*styled >= 0);
+    }
+    QCOMPARE(*styled, 1);
+    server.Routes.remove("/endless");
   }
 };
 

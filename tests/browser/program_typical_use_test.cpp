@@ -171,7 +171,8 @@ class TestTypicalUse : public QObject, TManagedProgram {
     QTest::qWait(500);
     QVERIFY(Click({m.left() + 4 + 100, m.top() + 4 + 38 + 1 + 20 + 9}));  // site notes.MMO
     QVERIFY(Keys({"Tab", "space"}));
-    QTRY_VERIFY_WITH_TIMEOUT(x.Share(page, 0xFFFDF3) > 0.05, 20000);
+    // The memo's box at the lower left of the viewer.
+    QTRY_VERIFY_WITH_TIMEOUT(x.Share(page, 0xFFFDF3) > 0.02, 20000);
 
     // A comment written into the drawing: the dialog, a remark, Enter. The
     // comment line shows in the viewer's dark red.

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QNetworkCookie>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <functional>
@@ -62,6 +64,8 @@ QString Answered(const std::function<void()>& act, int ms = 8000) {
   delete timer;
   return *seen;
 }
+
+const QString kCookiesFlushed = QStringLiteral("The cookies were flushed successfully");
 
 QStringList Captions(const QMenu* m, bool visibleOnly) {
   QStringList out;
@@ -156,6 +160,15 @@ class TestTools : public QObject {
 
   void cleanupTestCase() { form.reset(); }
 
+  // Right after the start, on a page that set no cookie, the store holds every
+  // cookie already: the flush says so (and not that it failed), also when asked
+  // twice.
+  void cookieFlushRightAfterStart() {
+    QVERIFY(!form->Chromium1->CookieWritePending());
+    for (int i = 0; i < 2; ++i)
+      QCOMPARE(Answered([this] { form->mmFlushCookies->trigger(); }), kCookiesFlushed);
+  }
+
   void settingsMenuInBothModes() {
     const QStringList all = {"인쇄",        "-", "기본(100%) 글꼴", "-", "문자 찾기", "-",
                              "사용 메모리", "-", "쿠키 초기화"};
@@ -206,6 +219,37 @@ class TestTools : public QObject {
     QFile db(GlobalCEFApp_ProfileStorage() + "/Cookies");
     QVERIFY(db.open(QIODevice::ReadOnly));
     QVERIFY(db.readAll().contains("keepme"));
+    Load("/a", "A");
+  }
+
+  // Nothing due: pressed again after a flush, or after the engine wrote the store
+  // on its own, the flush reports success; only a due write that never comes is a
+  // failure.
+  void cookieFlushWithNothingDue() {
+    QCOMPARE(Answered([this] { form->mmFlushCookies->trigger(); }), kCookiesFlushed);
+    server.Pages["/cookie2"] =
+        "<html><head><title>C2</title><script>document.cookie="
+        "'second=yes; max-age=86400; path=/'</script></head><body>cookie</body></html>";
+    QTest::qWait(1500);  // a change well after the last write
+    Load("/cookie2", "C2");
+    QTRY_VERIFY(form->Chromium1->CookieWritePending());
+    // The engine writes what is due by itself (as it does some 30 s after a change).
+    QWebEngineProfile* profile = MainView()->page()->profile();
+    profile->cookieStore()->deleteCookie(QNetworkCookie("absent", "0"),
+                                         QUrl(QStringLiteral("https://absent.invalid/")));
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Chromium1->CookieWritePending(), 10000);
+    for (int i = 0; i < 2; ++i)
+      QCOMPARE(Answered([this] { form->mmFlushCookies->trigger(); }), kCookiesFlushed);
+    QFile db(GlobalCEFApp_ProfileStorage() + "/Cookies");
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    QVERIFY(db.readAll().contains("second"));
+    // A session cookie stays in memory only: nothing becomes due.
+    server.Pages["/session"] =
+        "<html><head><title>S</title><script>document.cookie='briefly=yes; path=/'</script>"
+        "</head><body>session</body></html>";
+    Load("/session", "S");
+    QTest::qWait(300);
+    QVERIFY(!form->Chromium1->CookieWritePending());
     Load("/a", "A");
   }
 

@@ -791,10 +791,9 @@ class TestCloudWindows : public QObject {
     struct {
       QToolButton* button;
       TCloudWindow* window;
-      int distance;  // from the bar's right edge, as designed
-    } cases[] = {{form->btn7KX3FileKX5, frmDataOpenKX5, 339},
-                 {form->btn7KX3FilePDF, frmDataOpenPDF, 210},
-                 {form->btn7KX3FileMemo, frmDataOpenMemo, 81}};
+    } cases[] = {{form->btn7KX3FileKX5, frmDataOpenKX5},
+                 {form->btn7KX3FilePDF, frmDataOpenPDF},
+                 {form->btn7KX3FileMemo, frmDataOpenMemo}};
     const QSize sizes[] = {QSize(), QSize(1024, 700), QSize(800, 600)};
     for (const QSize& size : sizes) {
       if (size.isValid()) {
@@ -803,10 +802,20 @@ class TestCloudWindows : public QObject {
         QTRY_VERIFY(!form->isMaximized());
         QTRY_COMPARE(form->size(), size);
       }
+      const bool wide = !size.isValid();
       const QString tag = size.isValid() ? QString("%1x%2").arg(size.width()).arg(size.height())
                                          : QString("maximised");
       for (auto& c : cases) {
-        QCOMPARE(form->pnHttp7KX3->width() - (c.button->x() + c.button->width()), c.distance);
+        // From the bar's right edge as designed in the wide window: the last one 81,
+        // 9 between two (each as wide as its caption needs); in the narrow one the
+        // bar closes up towards its right edge so that no button lies under another.
+        int designed = 81;
+        for (auto* after = &cases[2]; after != &c; --after) designed += after->button->width() + 9;
+        const int distance = form->pnHttp7KX3->width() - (c.button->x() + c.button->width());
+        if (wide)
+          QCOMPARE(distance, designed);
+        else
+          QVERIFY(distance >= 0 && distance <= designed);
         Show(c.button, c.window);
         for (auto& other : cases) QCOMPARE(other.window->isVisible(), other.window == c.window);
         QTRY_COMPARE(c.window->frameGeometry().topLeft(), ExpectedTopLeft(c.button, c.window));

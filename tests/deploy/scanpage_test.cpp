@@ -1,10 +1,14 @@
 // The drawing viewer page of the local cloud in a plain engine page: the
 // address is built as the drawing-file window builds it (user folder and file
 // name unencoded), the page fetches the drawing of the demo account (or of a
-// folder of the test's own) and shows it, says so when it cannot, and shows
-// memos as text.
+// folder of the test's own) and shows it, says so when it cannot, shows memos
+// as text at its lower left, opens drawing files from the computer, and fits
+// the drawing on the screen and on paper without scroll bars.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,12 +22,26 @@ namespace {
 
 const char* const kState = "document.body.dataset.state";
 
+// A page whose file chooser answers with the file the test names (none: cancelled).
+class TPickingPage : public QWebEnginePage {
+ public:
+  using QWebEnginePage::QWebEnginePage;
+  QString pick;
+  int asked = 0;
+
+ protected:
+  QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override {
+    ++asked;
+    return pick.isEmpty() ? QStringList() : QStringList{pick};
+  }
+};
+
 }  // namespace
 
 class ScanPageTest : public QObject {
   Q_OBJECT
   std::unique_ptr<QWebEngineView> view;
-  QWebEnginePage* page = nullptr;
+  TPickingPage* page = nullptr;
   // A user folder of the test's own, for drawings the demo account lacks.
   const QString folder = QString("vx-scanpage-%1").arg(QCoreApplication::applicationPid());
   const QStringList ownNames = {"a#1 50%.KX5", "broken.KX5"};
@@ -76,7 +94,7 @@ class ScanPageTest : public QObject {
     QVERIFY(!qEnvironmentVariableIsEmpty("VORNEX7_SCAN_HOST"));
     QTRY_VERIFY(GlobalCEFApp->GlobalContextInitialized());
     view = std::make_unique<QWebEngineView>();
-    page = new QWebEnginePage(GlobalCEFApp->Profile(), view.get());
+    page = new TPickingPage(GlobalCEFApp->Profile(), view.get());
     view->setPage(page);
     view->resize(1200, 800);
     view->show();
@@ -195,6 +213,16 @@ class ScanPageTest : public QObject {
     QCOMPARE(Js("document.getElementById('memoName').textContent").toString(),
              path.section('/', 1));
     QCOMPARE(Js(kState).toString(), QStringLiteral("shown"));  // the drawing stays
+    // At the lower left of the page, clear of the cloud windows at the upper right.
+    const QVariantList box =
+        Js("var r = document.getElementById('memoBox').getBoundingClientRect();"
+           "[r.left, r.right, r.bottom, r.height, innerWidth, innerHeight]")
+            .toList();
+    QCOMPARE(box.size(), 6);
+    QVERIFY(box[3].toDouble() > 0);
+    QVERIFY(box[0].toDouble() < 40);
+    QVERIFY(box[1].toDouble() <= box[4].toDouble() / 2);
+    QVERIFY(box[2].toDouble() > box[5].toDouble() - 40);
   }
 
   void comment() {
@@ -205,6 +233,112 @@ class ScanPageTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(Js("document.getElementById('msgComment').textContent").toString(),
                               QStringLiteral("코멘트: <b>확인</b> 필요"), 10000);
     QVERIFY(Js("document.getElementById('msgComment').offsetHeight").toInt() > 0);
+  }
+
+  // "내 컴퓨터에서 열기": a drawing file from the computer, chosen with a real
+  // click, shown as the cloud's drawings are; what is no picture is explained.
+  void localDrawing_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("vector drawing, Korean name")
+        << QByteArray("\xef\xbb\xbf<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                      "width=\"640\" height=\"400\"><rect width=\"640\" height=\"400\" "
+                      "fill=\"#cde\"/></svg>")
+        << "내려받은 도면.KX5"
+        << "shown" << 640 << "";
+    QTest::newRow("a PDF file") << QByteArray("%PDF-1.4\n%\xe2\xe3\n1 0 obj\n") << "도면.KX5"
+                                << "error" << 0
+                                << "표시할 수 있는 도면 형식이 아닙니다 (application/pdf): 도면.KX5";
+    QTest::newRow("a page with a script")
+        << QByteArray("<html><script>document.title='ran'</script></html>") << "page.KX5"
+        << "error" << 0 << "(형식 없음)";
+    QTest::newRow("damaged picture") << QByteArray("\x89PNG\r\n\x1a\nnot an image") << "broken.KX5"
+                                     << "error" << 0 << "도면 이미지를 읽을 수 없습니다";
+  }
+
+  void localDrawing() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(QString, state);
+    QFETCH(int, width);
+    QFETCH(QString, message);
+    if (Js("location.search").toString() != "?demo_drawing7=detail.kx5")
+      QCOMPARE(Open("demo_drawing7=detail.kx5"), QStringLiteral("shown"));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    page->pick = file.fileName();
+    const int asked = page->asked;
+
+    // The button, by its label, and a real click on it.
+    const QVariantList button =
+        Js("var b = Array.from(document.querySelectorAll('button')).find(function (e) {"
+           "  return e.textContent === '내 컴퓨터에서 열기'; });"
+           "b ? (function (r) { return [r.left + r.width / 2, r.top + r.height / 2, r.width]; })"
+           "    (b.getBoundingClientRect()) : []")
+            .toList();
+    QCOMPARE(button.size(), 3);
+    QVERIFY(button[2].toDouble() > 0);
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view.get();
+    QTest::mouseClick(target, Qt::LeftButton, {},
+                      QPoint(int(button[0].toDouble()), int(button[1].toDouble())));
+    QTRY_COMPARE_WITH_TIMEOUT(page->asked, asked + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Js("document.getElementById('fileName').textContent").toString(),
+                              name, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Js(kState).toString() != "loading", 10000);
+    QCOMPARE(Js(kState).toString(), state);
+    QCOMPARE(Js("document.getElementById('userFolder').textContent").toString(),
+             QStringLiteral("내 컴퓨터"));
+    QCOMPARE(Js("document.getElementById('drawing').hidden").toBool(), state != "shown");
+    if (state == "shown") {
+      QCOMPARE(Js("document.getElementById('drawing').naturalWidth").toInt(), width);
+      QVERIFY(Js("document.getElementById('drawing').src").toString().startsWith("blob:"));
+    }
+    const QString status = Js("document.getElementById('status').textContent").toString();
+    QVERIFY2(status.contains(message), qPrintable(status));
+    QVERIFY(Js("document.title").toString() != "ran");
+    page->pick.clear();
+  }
+
+  // The drawing fits the page's room whatever its size: nothing scrolls, on the
+  // screen or on A4 paper laid across (1123 x 794 CSS pixels), and the capture
+  // is one page.
+  void drawingFitsWithoutScrollBars() {
+    QCOMPARE(Open("demo_drawing7=site plan A.KX5"), QStringLiteral("shown"));
+    page->runJavaScript("delphiDivMemo(\"demo_drawing7/현장 메모.MMO\");");
+    const char* overflow =
+        "var s = document.getElementById('sheet'), d = document.documentElement;"
+        "[s.scrollWidth - s.clientWidth, s.scrollHeight - s.clientHeight,"
+        " d.scrollWidth - innerWidth, d.scrollHeight - innerHeight]";
+    for (const QSize size : {QSize(1123, 794), QSize(1692, 960), QSize(800, 520)}) {
+      view->resize(size);
+      QTRY_COMPARE(Js("innerWidth").toInt(), size.width());
+      QTest::qWait(200);
+      const QVariantList o = Js(overflow).toList();
+      QCOMPARE(o.size(), 4);
+      for (const QVariant& v : o) QVERIFY2(v.toInt() <= 0, qPrintable(QString::number(size.width())));
+    }
+    view->resize(1200, 800);
+    // Two captures in a row, as the tool bar's capture button makes them.
+    QTemporaryDir dir;
+    for (int i = 1; i <= 2; ++i) {
+      const QString pdf = dir.filePath(QString("capture%1.pdf").arg(i));
+      QSignalSpy done(page, &QWebEnginePage::pdfPrintingFinished);
+      page->printToPdf(pdf, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                        QMarginsF(0, 0, 0, 0)));
+      QVERIFY(done.wait(30000));
+      QVERIFY(done.first().at(1).toBool());
+      QFile f(pdf);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QVERIFY(f.readAll().contains("/Count 1"));
+      const QString shots = qEnvironmentVariable("VX_SCREENSHOT_DIR");
+      if (!shots.isEmpty()) QFile::copy(pdf, shots + QString("/scanpage-capture%1.pdf").arg(i));
+    }
   }
 };
 
