@@ -170,6 +170,7 @@ bool TChromium::PrepareBrowser(QWidget* parent) {
   parent->layout()->addWidget(view);
   FPreparedId = AddBrowser(view, true);
   ApplyZoom(FPreparedId);
+  FPreparedUrl = DefaultUrl;
   if (!DefaultUrl.isEmpty()) view->page()->load(QUrl::fromUserInput(DefaultUrl));
   return true;
 }
@@ -184,6 +185,9 @@ bool TChromium::CreateBrowser(QWidget* parent) {
   const int id = FPreparedId;
   FPreparedId = 0;
   FMainId = id;
+  // The start address changed since the page was started: the newer one wins.
+  if (DefaultUrl != FPreparedUrl && !DefaultUrl.isEmpty())
+    BrowserView(id)->page()->load(QUrl::fromUserInput(DefaultUrl));
   ProtocolChannelMainPage();
   BrowserView(id)->show();
   // Created at once, so reported at once: a listener that posts its work has it

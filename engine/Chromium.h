@@ -440,7 +440,8 @@ class TChromium : public QObject {
   QWebEngineProfile* FProfile;
   std::map<int, std::unique_ptr<TBrowser>> FBrowsers;
   int FMainId = 0;
-  int FPreparedId = 0;  // a main browser started by PrepareBrowser, not yet created
+  int FPreparedId = 0;    // a main browser started by PrepareBrowser, not yet created
+  QString FPreparedUrl;   // the address it was started on
   int FNextId = 1;
   int FZoomStep = ZoomStepDefault;
 };

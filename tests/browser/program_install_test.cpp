@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -111,7 +112,8 @@ struct TUser {
 
 // Kills what a failed check left running.
 struct TStopAll {
-  std::vector<QProcess*> procs;
+  // Guarded: a process may be gone before this (declared after it, freed first).
+  std::vector<QPointer<QProcess>> procs;
   ~TStopAll() {
     for (QProcess* p : procs)
       if (p && p->state() != QProcess::NotRunning) {
