@@ -387,13 +387,18 @@ class TestCaptureWindow : public QObject {
     QVERIFY(seen.switchDisabled);
     QVERIFY(seen.secondClickIgnored);
     QCOMPARE(seen.boxes, QStringList{Q(CaptureQuestion(path.toStdString()))});
-    // In order: working, the engine's report, the spinner, where it went.
-    const QStringList expected = {Q(kCaptureBusyText), Q(kPdfPrintOkText), " Capturing... \\",
+    // In order: working, the engine's report, where it went. The spinner stands
+    // between the last two only for as long as the file check takes (at once,
+    // normally: it may never be painted), never after.
+    const QStringList expected = {Q(kCaptureBusyText), Q(kPdfPrintOkText),
                                   "[" + path + "]에 저장"};
     int at = 0;
     for (const QString& s : seen.status)
       if (at < expected.size() && s == expected[at]) ++at;
     QVERIFY2(at == expected.size(), qPrintable(seen.status.join(" | ")));
+    const qsizetype spinner = seen.status.lastIndexOf(" Capturing... \\");
+    QVERIFY2(spinner < 0 || spinner < seen.status.lastIndexOf(expected.last()),
+             qPrintable(seen.status.join(" | ")));
 
     QFile pdf(path);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
