@@ -514,6 +514,24 @@ class Bench:
     def ms(self, t0, t1):
         return (t1 - t0) * 1000.0
 
+    def timed_download(self, button, local, data, told_text, what):
+        """Clicks `button` and waits for the status line's `told_text`; returns the
+        click's time, when `local` first held `data` whole, and when the user was
+        told. The file must hold `data` by then."""
+        p = self.p
+        t_file = None
+        t0 = p.click(button)
+
+        def done():
+            nonlocal t_file
+            if t_file is None and file_complete(local, data):
+                t_file = time.monotonic()
+            return p.status_text() == told_text
+        t1 = p.wait(done, "the download's notice")
+        if not file_complete(local, data):
+            raise RuntimeError(f"the downloaded {what} differs from the stored one")
+        return t0, t_file if t_file is not None else t1, t1
+
     def timed(self, fn, *args):
         t0 = time.monotonic()
         fn(*args)
@@ -585,19 +603,8 @@ class Bench:
                            "the sign-in again")
                 p.click_row(grid, DRAWING)
                 p.wait(lambda: p.enabled(download), "the download button enabled")
-                t_file = None
-                t0 = p.click(download)
-
-                def done():
-                    nonlocal t_file
-                    if t_file is None and file_complete(local, data):
-                        t_file = time.monotonic()
-                    return p.status_text() == told_text
-                t1 = p.wait(done, "the download's notice")
-                if t_file is None and file_complete(local, data):
-                    t_file = t1
-                if not file_complete(local, data):
-                    raise RuntimeError("the downloaded drawing differs from the stored one")
+                t0, t_file, t1 = self.timed_download(download, local, data, told_text,
+                                                     "drawing")
                 if rep == 1:
                     shot("wait_bench_kx5_download.png")
                 self.record(figure, told=self.ms(t0, t1), file=self.ms(t0, t_file))
@@ -783,19 +790,7 @@ class Bench:
                 self.pdf_sign_in(win)
                 p.click_row(cloud, DOWN_NAME)
                 p.wait(lambda: p.enabled(download), "the download button enabled")
-                t_file = None
-                t0 = p.click(download)
-
-                def done():
-                    nonlocal t_file
-                    if t_file is None and file_complete(local, data):
-                        t_file = time.monotonic()
-                    return p.status_text() == told_text
-                t1 = p.wait(done, "the download's notice")
-                if t_file is None:
-                    t_file = t1
-                if not file_complete(local, data):
-                    raise RuntimeError("the downloaded PDF differs from the stored one")
+                t0, t_file, t1 = self.timed_download(download, local, data, told_text, "PDF")
                 self.record(figure, told=self.ms(t0, t1), file=self.ms(t0, t_file))
 
             def curl_side():

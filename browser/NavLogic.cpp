@@ -13,6 +13,8 @@ namespace {
 const char kCaption[] = "KX5Browser (스캔 전용 웹브라우저)";
 const char kVersion[] = " <Ver. 20.06>";
 const char kScanBucketPath[] = "/7kx3-scan-kestrelmoor-browser/";
+// The viewer page's path on the scan host.
+const std::string kScanViewerPath = std::string(kScanBucketPath) + "kx5.html";
 
 std::string HtmlText(const std::string& s) {
   std::string out;
@@ -194,12 +196,11 @@ std::string NavScanHomeUrl(const std::string& documentsFolder) {
 }
 
 std::string NavScanViewerUrl(const std::string& userFolder, const std::string& fileName) {
-  return "https://" + Deploy::ScanHost() + kScanBucketPath + "kx5.html?" + userFolder + "=" +
-         fileName;
+  return NavScanViewerPage() + "?" + userFolder + "=" + fileName;
 }
 
 std::string NavScanViewerPage() {
-  return "https://" + Deploy::ScanHost() + kScanBucketPath + "kx5.html";
+  return "https://" + Deploy::ScanHost() + kScanViewerPath;
 }
 
 bool NavIsScanViewerUrl(const std::string& url, const std::string& scanHost) {
@@ -212,10 +213,9 @@ bool NavIsScanViewerUrl(const std::string& url, const std::string& scanHost) {
   if (hostEnd == std::string::npos || url[hostEnd] != '/') return false;
   // Host names compare without regard to case; the port and anything else exactly.
   if (!SameTextAscii(url.substr(hostStart, hostEnd - hostStart), scanHost)) return false;
-  const std::string path = std::string(kScanBucketPath) + "kx5.html";
   const size_t pathEnd = url.find_first_of("?#", hostEnd);
-  return url.substr(hostEnd,
-                    pathEnd == std::string::npos ? std::string::npos : pathEnd - hostEnd) == path;
+  return url.substr(hostEnd, pathEnd == std::string::npos ? std::string::npos
+                                                          : pathEnd - hostEnd) == kScanViewerPath;
 }
 
 bool NavIsScanViewerUrl(const std::string& url) {

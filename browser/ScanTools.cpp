@@ -101,6 +101,11 @@ int DesignedRightMargin(const std::vector<TScanBarSlot>& slots) {
   return std::max(kScanBarMargin, kScanBarDesignWidth - (last.designLeft + last.designWidth));
 }
 
+// The room between slot `i` and the one before it, as designed.
+int DesignedGap(const std::vector<TScanBarSlot>& slots, size_t i) {
+  return slots[i].designLeft - (slots[i - 1].designLeft + slots[i - 1].designWidth);
+}
+
 TScanBarLayout Designed(const std::vector<TScanBarSlot>& slots, int barWidth) {
   TScanBarLayout l;
   const size_t firstAnchored = FirstAnchored(slots);
@@ -109,18 +114,14 @@ TScanBarLayout Designed(const std::vector<TScanBarSlot>& slots, int barWidth) {
   for (size_t i = 0; i < slots.size(); ++i) l.widths[i] = slots[i].widths[sbsCaption];
   for (size_t i = 0; i < firstAnchored; ++i) {
     l.lefts[i] = slots[i].designLeft;
-    if (i > 0) {
-      const int gap = slots[i].designLeft - (slots[i - 1].designLeft + slots[i - 1].designWidth);
-      l.lefts[i] = std::max(l.lefts[i], l.lefts[i - 1] + l.widths[i - 1] + gap);
-    }
+    if (i > 0)
+      l.lefts[i] = std::max(l.lefts[i], l.lefts[i - 1] + l.widths[i - 1] + DesignedGap(slots, i));
   }
   if (firstAnchored < slots.size()) {
     int right = barWidth - DesignedRightMargin(slots);
     for (size_t i = slots.size(); i-- > firstAnchored;) {
       l.lefts[i] = right - l.widths[i];
-      if (i > firstAnchored)
-        right = l.lefts[i] -
-                (slots[i].designLeft - (slots[i - 1].designLeft + slots[i - 1].designWidth));
+      if (i > firstAnchored) right = l.lefts[i] - DesignedGap(slots, i);
     }
   }
   return l;

@@ -245,11 +245,6 @@ std::string DownloadExistsQuestion(const std::string& localPath) {
 
 // --- Placement ---
 
-int AnchoredLeft(int designLeft, int designWidth, int designParentWidth, int parentWidth) {
-  const int distance = designParentWidth - (designLeft + designWidth);
-  return parentWidth - distance - designWidth;
-}
-
 int CloudWindowLeft(int buttonRight, int windowWidth, int areaLeft, int areaRight) {
   int left = buttonRight;
   if (left + windowWidth > areaRight) left = areaRight - windowWidth;

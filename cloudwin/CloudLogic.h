@@ -142,9 +142,6 @@ std::string DownloadExistsQuestion(const std::string& localPath);
 
 // --- Placement ---
 
-// The left edge of a child anchored to its parent's right edge: it keeps the
-// distance it had to that edge in the designed parent width.
-int AnchoredLeft(int designLeft, int designWidth, int designParentWidth, int parentWidth);
 // A cloud window's left edge: the right edge of its button on the screen, moved
 // left as far as needed to keep the window inside the work area.
 int CloudWindowLeft(int buttonRight, int windowWidth, int areaLeft, int areaRight);

@@ -278,25 +278,27 @@ void TChromium::VisitNavigationEntry(int index, bool currentOnly) {
 
 namespace {
 
+// The profile's cookie database and its journal, in the folder `dir`.
+QList<QFileInfo> CookieFiles(const QString& dir) {
+  return {QFileInfo(dir + QStringLiteral("/Cookies")),
+          QFileInfo(dir + QStringLiteral("/Cookies-journal"))};
+}
+
 // When the profile's cookie database was last written (ms since the epoch; 0
 // when it does not exist), and a stamp that changes with every write.
 qint64 CookieFileWritten(const QString& dir) {
   qint64 latest = 0;
-  for (const char* name : {"Cookies", "Cookies-journal"}) {
-    const QFileInfo fi(dir + '/' + QLatin1String(name));
+  for (const QFileInfo& fi : CookieFiles(dir))
     if (fi.exists()) latest = std::max(latest, fi.lastModified().toMSecsSinceEpoch());
-  }
   return latest;
 }
 
 QString CookieFileStamp(const QString& dir) {
   QStringList s;
-  for (const char* name : {"Cookies", "Cookies-journal"}) {
-    const QFileInfo fi(dir + '/' + QLatin1String(name));
+  for (const QFileInfo& fi : CookieFiles(dir))
     s << (fi.exists() ? QString::number(fi.lastModified().toMSecsSinceEpoch()) + ':' +
                             QString::number(fi.size())
                       : QStringLiteral("-"));
-  }
   return s.join(' ');
 }
 

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/Files.h"
+
 namespace {
 
 bool IsDigits(std::string_view s) {
@@ -26,25 +28,11 @@ bool EndsWith(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
 
-// Writes all of `text` to `fd`; false when the file takes no more.
-bool WriteAllTo(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(size_t(n));
-  }
-  return true;
-}
-
 // The file at `path` made its owner's only, when it is a plain file of this user.
 void MakeOwnerOnly(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-      (st.st_mode & 077) != 0)
-    (void)!fchmod(fd, 0600);
+  KeepOwnFileOwnerOnly(fd);
   close(fd);
 }
 
@@ -157,9 +145,7 @@ bool TEngineLog::Start(const std::string& path, int fd) {
   const int file =
       open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (file < 0) return false;
-  struct stat st {};
-  if (fstat(file, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-      ((st.st_mode & 077) != 0 && fchmod(file, 0600) != 0)) {
+  if (!KeepOwnFileOwnerOnly(file)) {
     close(file);
     return false;
   }
@@ -233,11 +219,11 @@ void TEngineLog::Run() {
       const size_t got = std::min(size_t(n), buf.size());
       out += FShaper.Shape(std::string_view(buf.data(), got));
       if (out.size() >= (64u << 10)) {
-        WriteAllTo(FFile, out);
+        WriteAll(FFile, out);
         out.clear();
       }
     }
-    WriteAllTo(FFile, out);
+    WriteAll(FFile, out);
     out.clear();
   }
 }

@@ -65,20 +65,23 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
+}  // namespace
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t w = write(fd, text.data(), text.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(w));
   }
   return true;
 }
 
-}  // namespace
+bool KeepOwnFileOwnerOnly(int fd) {
+  struct stat st {};
+  return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+         ((st.st_mode & 077) == 0 || fchmod(fd, 0600) == 0);
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};
@@ -149,7 +152,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, TFileAcce
   mode_t mode = exists ? (st.st_mode & 07777) : 0644;
   if (access == facOwnerOnly) mode = exists ? (mode & 0700) : 0600;
   bool ok = fchmod(fd, mode) == 0;
-  ok = ok && WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
+  ok = ok && WriteAll(fd, data) && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
   ok = ok && rename(tmp.c_str(), target.c_str()) == 0;
   if (!ok) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum TFolderEntryKind { fekFile, fekFolder, fekLink, fekOther };
@@ -50,6 +51,12 @@ enum TFileAccess {
 // than `access` allows.
 bool WriteFileAtomic(const std::string& path, const std::string& data,
                      TFileAccess access = facAsBefore);
+// Writes all of `text` to the open file `fd`; false when it takes no more.
+bool WriteAll(int fd, std::string_view text);
+// True when `fd` is a plain file of this user, which is then its owner's only
+// (0600, tightened when looser); false for anything else (a link's target of
+// another user, a pipe, a folder), which is left as it is.
+bool KeepOwnFileOwnerOnly(int fd);
 // The whole contents of a file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& data);
 

@@ -29,8 +29,7 @@ TInstanceLockResult TInstanceLock::Acquire(const std::string& folder) {
       openat(dir, InstanceLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   close(dir);
   if (fd < 0) return ilrUnavailable;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-      ((st.st_mode & 077) != 0 && fchmod(fd, 0600) != 0)) {
+  if (!KeepOwnFileOwnerOnly(fd)) {
     close(fd);
     return ilrUnavailable;
   }

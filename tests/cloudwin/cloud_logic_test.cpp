@@ -228,12 +228,7 @@ TEST(Transfers, TargetFolderAndQuestion) {
             "로컬 [/d/a.KX5] 파일이 있음\n다운로드 하겠습니까?");
 }
 
-TEST(Placement, AnchoredButtonsAndWindowsInsideTheWorkArea) {
-  // Designed 960 wide: a button at 759, 120 wide keeps 81 pixels to the right edge.
-  EXPECT_EQ(AnchoredLeft(759, 120, 960, 960), 759);
-  EXPECT_EQ(AnchoredLeft(759, 120, 960, 1696), 1495);
-  EXPECT_EQ(AnchoredLeft(501, 120, 960, 700), 241);
-
+TEST(Placement, WindowsInsideTheWorkArea) {
   struct Case {
     int buttonRight, width, areaLeft, areaRight, left;
   };
