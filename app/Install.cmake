@@ -101,7 +101,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # engine's resources and locales, a font with Korean letters, and the desktop's
 # opener for captured PDF files.
 # The program refuses an engine of another major.minor release than the one it
-# was built with (app/GlobalCEFApp.cpp), so the engine is bound to that release:
+# was built with (engine/GlobalCEFApp.cpp), so the engine is bound to that release:
 # ">= 6.4, << 6.5~" for a 6.4 build (the tilde keeps 6.5's pre-releases out).
 set(_vx_engine ${Qt6WebEngineCore_VERSION_MAJOR}.${Qt6WebEngineCore_VERSION_MINOR})
 if(NOT _vx_engine MATCHES "^[0-9]+\\.[0-9]+$")

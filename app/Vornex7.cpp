@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/GlobalCEFApp.h"
-#include "app/MainUtil.h"
-#include "app/MainUtilUi.h"
-#include "app/RunningInstance.h"
-#include "app/SubReadbox.h"
-#include "app/Theme.h"
+#include "engine/GlobalCEFApp.h"
+#include "platform/MainUtil.h"
+#include "platform/MainUtilUi.h"
+#include "platform/RunningInstance.h"
+#include "platform/SubReadbox.h"
+#include "platform/Theme.h"
 #include "browser/MainFormMC.h"
 #include "platform/AppFolders.h"
 #include "platform/Dialogs.h"

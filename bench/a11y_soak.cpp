@@ -32,8 +32,8 @@
 #include <map>
 #include <vector>
 
-#include "app/GlobalCEFApp.h"
-#include "app/MainUtil.h"
+#include "engine/GlobalCEFApp.h"
+#include "platform/MainUtil.h"
 #include "browser/MainFormMC.h"
 #include "browser/ToggleSwitch.h"
 #include "tests/engine/TestServer.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/MainUtilUi.h"
+#include "platform/MainUtilUi.h"
 #include "platform/TickCount.h"
 
 namespace {

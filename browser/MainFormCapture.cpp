@@ -17,9 +17,9 @@
 #include <QScopeGuard>
 #include <cerrno>
 
-#include "app/MainUtil.h"
-#include "app/MainUtilUi.h"
-#include "app/SubReadbox.h"
+#include "platform/MainUtil.h"
+#include "platform/MainUtilUi.h"
+#include "platform/SubReadbox.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"

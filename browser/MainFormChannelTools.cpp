@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QSaveFile>
 
-#include "app/MainUtil.h"
-#include "app/MemoryInfo.h"
+#include "platform/MainUtil.h"
+#include "platform/MemoryInfo.h"
 #include "browser/MainFormMC.h"
 #include "browser/ScanTools.h"
 

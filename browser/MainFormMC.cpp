@@ -16,12 +16,12 @@
 #include <algorithm>
 #include <clocale>
 
-#include "app/Deploy.h"
-#include "app/GlobalCEFApp.h"
-#include "app/MainUtil.h"
-#include "app/MainUtilUi.h"
-#include "app/SubReadbox.h"
-#include "app/Theme.h"
+#include "platform/Deploy.h"
+#include "engine/GlobalCEFApp.h"
+#include "platform/MainUtil.h"
+#include "platform/MainUtilUi.h"
+#include "platform/SubReadbox.h"
+#include "platform/Theme.h"
 #include "browser/DelayedRefresh.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"

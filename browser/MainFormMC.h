@@ -3,7 +3,7 @@
 // address bar or scan tool bar), the status area, and the close protocol that
 // lets the engine close its browsers before the window goes.
 
-#include "app/MainDefine.h"
+#include "platform/MainDefine.h"
 #include "browser/ScanTools.h"
 #include "cloud/SubCloud.h"
 #include "engine/Chromium.h"

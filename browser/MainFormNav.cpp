@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Deploy.h"
-#include "app/GlobalCEFApp.h"
-#include "app/MainUtil.h"
+#include "platform/Deploy.h"
+#include "engine/GlobalCEFApp.h"
+#include "platform/MainUtil.h"
 #include "browser/MainFormMC.h"
 #include "browser/NavLogic.h"
 #include "browser/ToggleSwitch.h"

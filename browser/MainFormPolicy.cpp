@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 
-#include "app/GlobalCEFApp.h"
-#include "app/MainUtil.h"
+#include "engine/GlobalCEFApp.h"
+#include "platform/MainUtil.h"
 #include "browser/DownloadName.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"

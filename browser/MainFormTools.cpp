@@ -8,8 +8,8 @@
 #include <QMouseEvent>
 #include <QWebEngineView>
 
-#include "app/MainUtil.h"
-#include "app/MemoryInfo.h"
+#include "platform/MainUtil.h"
+#include "platform/MemoryInfo.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"

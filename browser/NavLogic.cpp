@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Deploy.h"
+#include "platform/Deploy.h"
 #include "platform/AsciiCase.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cloudwin/CloudLogic.h"
+#include "platform/ScriptText.h"
 
 std::string CaptureFileName(int year, int month, int day, int hour, int minute) {
   char buf[16];

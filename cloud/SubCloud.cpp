@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/Deploy.h"
+#include "platform/Deploy.h"
 #include "cloud/AmazonPopulator.h"
 #include "platform/AsciiCase.h"
 

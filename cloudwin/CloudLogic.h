@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainDefine.h"
+#include "platform/MainDefine.h"
 #include "cloud/SubCloud.h"
 
 // --- The three windows ---
@@ -122,10 +122,6 @@ void RestoreSignInDetails(std::string& id, std::string& pw);
 
 // --- Texts handed to the page ---
 
-// `s` as a script string literal in double quotes: quotes, backslashes, line
-// breaks, other control characters, U+2028/U+2029 and "</" are escaped, so the
-// page receives exactly `s` and nothing of it runs as code.
-std::string ScriptStringLiteral(const std::string& s);
 // delphiDivMemo("<user folder>/<memo>");
 std::string MemoScript(const std::string& loginKey, const std::string& memoName);
 // `script` run only when the page it lands in is the one at `pageAddress`

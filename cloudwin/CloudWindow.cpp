@@ -18,9 +18,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/MainUtil.h"
-#include "app/MainUtilUi.h"
-#include "app/SubReadbox.h"
+#include "platform/MainUtil.h"
+#include "platform/MainUtilUi.h"
+#include "platform/SubReadbox.h"
 #include "browser/MainFormMC.h"
 #include "platform/UserNotice.h"
 

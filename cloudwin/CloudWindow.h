@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "app/MainDefine.h"
+#include "platform/MainDefine.h"
 #include "cloud/SubCloud.h"
 #include "cloud/Transfer.h"
 #include "cloudwin/CloudLogic.h"

@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/MainUtil.h"
-#include "app/MainUtilUi.h"
+#include "platform/MainUtil.h"
+#include "platform/MainUtilUi.h"
 #include "browser/MainFormMC.h"
 #include "browser/NavLogic.h"
 #include "platform/AccessibleLabel.h"

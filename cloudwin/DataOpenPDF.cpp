@@ -9,8 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/MainUtil.h"
-#include "app/MainUtilUi.h"
+#include "platform/MainUtil.h"
+#include "platform/MainUtilUi.h"
 #include "browser/MainFormMC.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"

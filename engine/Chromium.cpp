@@ -23,7 +23,7 @@
 #include <QWebEngineView>
 #include <functional>
 
-#include "app/GlobalCEFApp.h"
+#include "engine/GlobalCEFApp.h"
 #include "engine/ChromiumInternal.h"
 
 // --- Pure helpers ---

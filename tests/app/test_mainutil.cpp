@@ -5,8 +5,8 @@
 #include <fstream>
 #include <vector>
 
-#include "app/MainDefine.h"
-#include "app/MainUtil.h"
+#include "platform/MainDefine.h"
+#include "platform/MainUtil.h"
 #include "platform/Files.h"
 #include "platform/Ini.h"
 #include "platform/UserNotice.h"

@@ -12,9 +12,9 @@
 #include <atomic>
 #include <thread>
 
-#include "app/MainUtil.h"
-#include "app/MainUtilUi.h"
-#include "app/SubReadbox.h"
+#include "platform/MainUtil.h"
+#include "platform/MainUtilUi.h"
+#include "platform/SubReadbox.h"
 #include "platform/UserNotice.h"
 
 namespace {

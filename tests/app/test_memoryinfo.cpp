@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/MemoryInfo.h"
+#include "platform/MemoryInfo.h"
 
 namespace fs = std::filesystem;
 

@@ -33,8 +33,8 @@
 #include <QWindow>
 #include <functional>
 
-#include "app/MainUtil.h"
-#include "app/SubReadbox.h"
+#include "platform/MainUtil.h"
+#include "platform/SubReadbox.h"
 #include "browser/DataComment.h"
 #include "browser/MainFormMC.h"
 #include "browser/ScanTools.h"

@@ -28,7 +28,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/GlobalCEFApp.h"
+#include "engine/GlobalCEFApp.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainFormPolicy.h"
 #include "browser/MainMessages.h"

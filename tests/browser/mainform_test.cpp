@@ -14,7 +14,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/MainUtil.h"
+#include "platform/MainUtil.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"

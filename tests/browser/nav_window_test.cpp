@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/GlobalCEFApp.h"
-#include "app/MainUtil.h"
+#include "engine/GlobalCEFApp.h"
+#include "platform/MainUtil.h"
 #include "browser/MainFormMC.h"
 #include "browser/ToggleSwitch.h"
 #include "cloudwin/DataOpenKX5.h"

@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/MainUtil.h"
+#include "platform/MainUtil.h"
 #include "cloud/S3Client.h"
 #include "cloud/SubCloud.h"
 #include "cloudwin/CloudLogic.h"

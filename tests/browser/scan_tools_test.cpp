@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/ScanTools.h"
-#include "cloudwin/CloudLogic.h"
+#include "platform/ScriptText.h"
 
 TEST(Capture, FileNameIsTwoDigitFieldsOfTheLocalTime) {
   struct Case {

@@ -25,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/MainUtil.h"
+#include "platform/MainUtil.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
 #include "browser/ToggleSwitch.h"

@@ -4,8 +4,9 @@
 
 #include <fstream>
 
-#include "app/MainUtil.h"
+#include "platform/MainUtil.h"
 #include "cloudwin/CloudLogic.h"
+#include "platform/ScriptText.h"
 #include "platform/Ini.h"
 #include "tests/platform/TempFolder.h"
 

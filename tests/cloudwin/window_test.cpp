@@ -35,8 +35,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/MainUtil.h"
-#include "app/SubReadbox.h"
+#include "platform/MainUtil.h"
+#include "platform/SubReadbox.h"
 #include "browser/MainFormMC.h"
 #include "browser/ToggleSwitch.h"
 #include "cloud/S3Client.h"

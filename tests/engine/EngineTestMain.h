@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/GlobalCEFApp.h"
+#include "engine/GlobalCEFApp.h"
 
 #define VX_ENGINE_TEST_MAIN(TestClass)                                              \
   int main(int argc, char** argv) {                                                 \

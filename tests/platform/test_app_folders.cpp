@@ -15,7 +15,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/MainUtil.h"
+#include "platform/MainUtil.h"
 #include "platform/AppFolders.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"

@@ -1,4 +1,4 @@
-#include "app/MainUtilUi.h"
+#include "platform/MainUtilUi.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -15,8 +15,8 @@
 #include <deque>
 #include <vector>
 
-#include "app/MainUtil.h"
-#include "app/SubReadbox.h"
+#include "platform/MainUtil.h"
+#include "platform/SubReadbox.h"
 #include "platform/TickCount.h"
 #include "platform/UiThread.h"
 #include "platform/UserNotice.h"

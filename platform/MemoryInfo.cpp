@@ -1,4 +1,4 @@
-#include "app/MemoryInfo.h"
+#include "platform/MemoryInfo.h"
 
 #include <dirent.h>
 #include <malloc.h>
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/MainUtil.h"
+#include "platform/MainUtil.h"
 #include "platform/Files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/GlobalCEFApp.h"
+#include "engine/GlobalCEFApp.h"
 
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>

@@ -1,4 +1,4 @@
-#include "app/SubReadbox.h"
+#include "platform/SubReadbox.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "app/RunningInstance.h"
+#include "platform/RunningInstance.h"
 
 #include <QApplication>
 #include <QGuiApplication>

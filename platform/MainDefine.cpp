@@ -1,4 +1,4 @@
-#include "app/MainDefine.h"
+#include "platform/MainDefine.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/Deploy.h"
+#include "platform/Deploy.h"
 
 #include <cstdlib>
 

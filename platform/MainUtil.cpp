@@ -1,4 +1,4 @@
-#include "app/MainUtil.h"
+#include "platform/MainUtil.h"
 
 #include <charconv>
 #include <vector>
