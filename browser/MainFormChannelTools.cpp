@@ -11,7 +11,7 @@
 
 #include "platform/MainUtil.h"
 #include "platform/MemoryInfo.h"
-#include "browser/MainFormMC.h"
+#include "browser/MainFormTools.h"
 #include "browser/ScanTools.h"
 
 namespace {
@@ -25,94 +25,96 @@ QString CrLfLines(const QStringList& lines) {
 
 }  // namespace
 
-void TMainForm::WireChannelTools() {
-  connect(Chromium1, &TChromium::OnRequestHeaders, this, [this](int browser, const QStringList& l) {
-    if (Chromium1->IsSameBrowser(browser)) FRequest = l;
+void TPageTools::WireChannelTools() {
+  connect(&Chromium1, &TChromium::OnRequestHeaders, this, [this](int browser, const QStringList& l) {
+    if (Chromium1.IsSameBrowser(browser)) FRequest = l;
   });
-  connect(Chromium1, &TChromium::OnResponseHeaders, this,
+  connect(&Chromium1, &TChromium::OnResponseHeaders, this,
           [this](int browser, const QStringList& l) {
-            if (Chromium1->IsSameBrowser(browser)) FResponse = l;
+            if (Chromium1.IsSameBrowser(browser)) FResponse = l;
           });
-  connect(Chromium1, &TChromium::OnTextResultAvailable, this,
-          &TMainForm::Chromium1TextResultAvailable);
+  connect(&Chromium1, &TChromium::OnTextResultAvailable, this,
+          &TPageTools::Chromium1TextResultAvailable);
   // The channel starts when the first page has finished loading: the window and
   // its first page come first. That page's own headers are not seen.
   auto loadSeen = std::make_shared<bool>(false);
-  connect(Chromium1, &TChromium::OnLoadingStateChange, this,
+  connect(&Chromium1, &TChromium::OnLoadingStateChange, this,
           [this, loadSeen](int browser, bool isLoading, bool, bool) {
-            if (!Chromium1->IsSameBrowser(browser) || Chromium1->ProtocolChannelReady()) return;
+            if (!Chromium1.IsSameBrowser(browser) || Chromium1.ProtocolChannelReady()) return;
             if (isLoading)
               *loadSeen = true;
             else if (*loadSeen)
-              Chromium1->StartProtocolChannel();
+              Chromium1.StartProtocolChannel();
           });
   // The channel is the last of the start-up's work: what the start freed goes
   // back to the system once it is ready.
-  connect(Chromium1, &TChromium::OnProtocolChannelReady, this, [this] {
+  connect(&Chromium1, &TChromium::OnProtocolChannelReady, this, [this] {
     if (FStartMemoryReleased) return;
     FStartMemoryReleased = true;
     ReleaseFreeMemory();
   });
 }
 
-void TMainForm::RunScriptInClickedFrame(const QPoint& at, const QString& code) {
-  if (!Chromium1->ProtocolChannelReady()) {
+void TPageTools::RunScriptInClickedFrame(const QPoint& at, const QString& code) {
+  if (!Chromium1.ProtocolChannelReady()) {
     // Frames cannot be told apart yet (the channel starts after the first page):
     // the main frame runs the script, and the user is told where it ran.
     qInfo("page script: no protocol channel yet, run in the main frame");
-    Chromium1->ExecuteJavaScript(code, QString::fromUtf8(kPrintScriptUrl));
-    ShowStatusText(QString::fromUtf8(kScriptInMainFrameText));
+    Chromium1.ExecuteJavaScript(code, QString::fromUtf8(kPrintScriptUrl));
+    FStatus(QString::fromUtf8(kScriptInMainFrameText));
     return;
   }
-  QPointer<TMainForm> self = this;
-  Chromium1->ExecuteJavaScriptAt(at, code, [self](bool ok) {
+  QPointer<TPageTools> self = this;
+  Chromium1.ExecuteJavaScriptAt(at, code, [self](bool ok) {
     if (ok || !self) return;
     qWarning("the page script found no frame to run in");
-    self->ShowStatusText(QString::fromUtf8(kScriptNotRunText));
+    self->FStatus(QString::fromUtf8(kScriptNotRunText));
   });
 }
 
-void TMainForm::Chromium1TextResultAvailable(const QString& aText) {
+void TPageTools::Chromium1TextResultAvailable(const QString& aText) {
   QApplication::clipboard()->setText(aText);
 }
 
-void TMainForm::CopyHTMLMsg() {
-  Chromium1->RetrieveHTML();
+void TPageTools::CopyHTMLMsg() {
+  Chromium1.RetrieveHTML();
 }
 
-void TMainForm::CopyAllTextMsg() {
+void TPageTools::CopyAllTextMsg() {
   // An empty name (Cancel gives one too) means the main frame; a name that
   // matches no frame leaves the clipboard as it was.
   const QString name = AskFrameName ? AskFrameName() : QString();
-  Chromium1->RetrieveText(name);
+  Chromium1.RetrieveText(name);
 }
 
-void TMainForm::CopyFramesIDsMsg() {
-  Chromium1->GetFrameIdentifiers([](bool ok, const QStringList& ids) {
+void TPageTools::CopyFramesIDsMsg() {
+  Chromium1.GetFrameIdentifiers([](bool ok, const QStringList& ids) {
     if (ok) QApplication::clipboard()->setText(CrLfLines(ids));
   });
 }
 
-void TMainForm::CopyFramesNamesMsg() {
-  Chromium1->GetFrameNames([](bool ok, const QStringList& names) {
+void TPageTools::CopyFramesNamesMsg() {
+  Chromium1.GetFrameNames([](bool ok, const QStringList& names) {
     if (ok) QApplication::clipboard()->setText(CrLfLines(names));
   });
 }
 
-void TMainForm::TakeSnapshotMsg() {
+void TPageTools::TakeSnapshotMsg() {
   const QString file =
       AskSaveFile(QStringLiteral("bmp"), QStringLiteral("Bitmap files (*.bmp *.BMP)"));
   if (file.isEmpty()) return;
-  Chromium1->TakeSnapshot([this, file](const QImage& image) {
+  QPointer<TPageTools> self = this;
+  Chromium1.TakeSnapshot([self, file](const QImage& image) {
+    if (!self) return;
     if (image.isNull()) {
-      ShowStatusText(file + QStringLiteral(" 실패"));
+      self->FStatus(file + QStringLiteral(" 실패"));
       return;
     }
     // Written whole or not at all.
     QSaveFile out(file);
     if (out.open(QIODevice::WriteOnly) && image.save(&out, "BMP") && out.commit())
-      ShowStatusText(file + QStringLiteral(" 완료"));
+      self->FStatus(file + QStringLiteral(" 완료"));
     else
-      ShowStatusText(file + QStringLiteral(" 실패"));
+      self->FStatus(file + QStringLiteral(" 실패"));
   });
 }

@@ -23,11 +23,11 @@
 #include "platform/SubReadbox.h"
 #include "platform/Theme.h"
 #include "browser/DelayedRefresh.h"
+#include "browser/MainFormPolicy.h"
+#include "browser/MainFormTools.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
-#include "browser/uFindFrm.h"
-#include "browser/uSimpleTextViewer.h"
 #include "cloud/Transfer.h"
 #include "cloudwin/DataOpenKX5.h"
 #include "cloudwin/DataOpenMemo.h"
@@ -147,9 +147,10 @@ TMainForm::TMainForm() {
   PrepareFolders();
   BuildControls();
 
-  Chromium1 = new TChromium(this);  // on the engine's profile, once it is ready
+  // On the engine's profile, made with the folders above.
+  Chromium1 = new TChromium(this, GlobalCEFApp ? GlobalCEFApp->Profile() : nullptr);
+  Chromium1->SetClient(this);
   connect(Chromium1, &TChromium::OnAfterCreated, this, &TMainForm::Chromium1AfterCreated);
-  connect(Chromium1, &TChromium::OnClose, this, &TMainForm::Chromium1Close);
   connect(Chromium1, &TChromium::OnBeforeClose, this, &TMainForm::Chromium1BeforeClose);
   // With assistive tools on, what the engine leaves of the pages before goes once
   // the next page has loaded.
@@ -169,15 +170,17 @@ TMainForm::TMainForm() {
     // On the refresh thread: hand the refresh to the window's thread, no waiting.
     PostToUiThread(this, [this] { DelayedRefreshStep(); });
   });
+  const TStatusSink status = [this](const QString& text) { ShowStatusText(text); };
+  FPageTools = new TPageTools(*Chromium1, status, this, Splitter1, DevTools);
+  FDownloads = new TDownloadTools(*Chromium1, status, this, DevTools);
+  PopupMenu1 = FPageTools->PopupMenu1;
   WireNavigation();
   WireCapture();
   WireCloudWindows();
-  WireTools();
-  WirePolicy();
+  FPageTools->Wire(*this);
+  FDownloads->Wire();
   FormCreate();
-  // The find bar and the text viewer, made after the window and kept for the run.
-  CreateFindFrm(this);
-  CreateSimpleTextViewerFrm(this);
+  FPageTools->CreateWindows();
   // The engine starts on the page while the window shows; FormShow takes it over.
   Chromium1->PrepareBrowser(CEFWindowParent1);
 }
@@ -473,9 +476,6 @@ void TMainForm::FormCreate() {
 
   FCanClose = false;
   FClosing = false;
-  FResponse.clear();
-  FRequest.clear();
-  FNavigation.clear();
 
   cbHttpURL->clear();
   for (const std::string& host : Deploy::HostList())
@@ -612,11 +612,35 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
   }
 }
 
-void TMainForm::Chromium1Close(int browser, TCefCloseBrowserAction& aAction) {
+TCefCloseBrowserAction TMainForm::Chromium1Close(int browser) {
   if (browser != 0 && browser == Chromium1->BrowserId() && CEFWindowParent1) {
     PostMessageTo(this, CEF_DESTROY);
-    aAction = cbaDelay;
+    return cbaDelay;
   }
+  return cbaClose;
+}
+
+TCefCloseBrowserAction TMainForm::CloseAction(int browser) {
+  return Chromium1Close(browser);
+}
+
+TChromium::TCefMenuModel TMainForm::ContextMenu(int browser,
+                                                const TChromium::TContextMenuParams& params) {
+  return FPageTools ? FPageTools->Chromium1BeforeContextMenu(browser, params)
+                    : TChromium::TCefMenuModel();
+}
+
+bool TMainForm::NavigationEntryVisited(const QString& entryUrl, bool current, int index,
+                                       int total) {
+  return FPageTools &&
+         FPageTools->Chromium1NavigationVisitorResultAvailable(entryUrl, current, index, total);
+}
+
+QString TMainForm::DownloadTarget(int browser, int download, const QString& url,
+                                  const QString& suggestedName, qint64 totalBytes) {
+  return FDownloads
+             ? FDownloads->Chromium1BeforeDownload(browser, download, url, suggestedName, totalBytes)
+             : QString();
 }
 
 void TMainForm::BrowserDestroyMsg() {
@@ -677,9 +701,8 @@ void TMainForm::FormDestroy() {
     TUserNotice* prev = SetUserNotice(nullptr);
     if (prev != FNotice.get()) SetUserNotice(prev);  // someone else's since: keep it
   }
-  FResponse.clear();
-  FRequest.clear();
-  FNavigation.clear();
+  // The engine asks nobody from here on: what answered it goes with the window.
+  if (Chromium1) Chromium1->SetClient(nullptr);
   if (MainForm == this) MainForm = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "browser/ScanTools.h"
 #include "cloud/SubCloud.h"
 #include "engine/Chromium.h"
+#include "engine/ChromiumClient.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -25,6 +26,8 @@
 #include <vector>
 
 class TDelayedRefreshControl;
+class TDownloadTools;
+class TPageTools;
 class TToggleSwitch;
 class TfrmDataOpenKX5;
 class TfrmDataOpenPDF;
@@ -32,7 +35,7 @@ class TfrmDataOpenMemo;
 class TMainFormNotice;
 class TWindowMessage;
 
-class TMainForm : public QWidget {
+class TMainForm : public QWidget, private TChromiumClient {
   Q_OBJECT
 public:
   TMainForm();
@@ -86,17 +89,14 @@ public:
   bool DelayedRefreshPending() const;
 
   // --- State ---
-  QStringList FResponse;
-  QStringList FRequest;
-  QStringList FNavigation;
-  bool FStartMemoryReleased = false;
   std::atomic<bool> FCanClose{false};
   bool FClosing = false;
 
   // ===== Navigation area (bar, modes, page status): bodies in MainFormNav.cpp =====
   // Connects the top bar's controls and the browser's page events to their handlers.
   void WireNavigation();
-  // The settings menu under btnHttpConfig; its print entry shows in ordinary mode only.
+  // The settings menu under btnHttpConfig (the page tools'); its print entry
+  // shows in ordinary mode only.
   QMenu* PopupMenu1 = nullptr;
   QAction* mmPrint = nullptr;
 
@@ -169,65 +169,12 @@ public:
   void btn7KX3FileMemoClick();
   // ===== End of cloud windows =====
 
-  // ===== Menus and browser tools: bodies in browser/MainFormTools.cpp =====
-  // Completes the settings menu, adds the right-click entries and connects the
-  // tools' engine events and window messages.
-  void WireTools();
-  QAction* N1 = nullptr;
-  QAction* mmZoomReset = nullptr;
-  QAction* N2 = nullptr;
-  QAction* mmFindText = nullptr;
-  QAction* N3 = nullptr;
-  QAction* mmMemoryInfo = nullptr;
-  QAction* N5 = nullptr;
-  QAction* mmFlushCookies = nullptr;
-  void mmZoomResetClick();
-  void mmFindTextClick();
-  void mmMemoryInfoClick();
-  void mmFlushCookiesClick();
-
-  void Chromium1BeforeContextMenu(int browser, const TChromium::TContextMenuParams& params,
-                                  TChromium::TCefMenuModel& model);
-  void Chromium1ContextMenuCommand(int browser, const TChromium::TContextMenuParams& params,
-                                   int commandId);
-  void Chromium1TextResultAvailable(const QString& aText);
-  void Chromium1NavigationVisitorResultAvailable(const QString& entry, bool current, int index,
-                                                 int total, bool& aResult);
-  void Chromium1CookiesFlushed(bool ok);
-  void Chromium1PrefsAvailable(bool aResultOK);
-
-  // The docked developer tools: a quarter of the window's width at the right.
-  void ShowDevTools(const QPoint& inspectElementAt);
-  void ShowDevTools();
-  void HideDevTools();
-
-  void ShowDevToolsMsg(qintptr wParam);
-  void HideDevToolsMsg();
-  void CopyHTMLMsg();
-  void ShowResponseMsg();
-  void CopyFramesIDsMsg();
-  void CopyFramesNamesMsg();
-  void SavePreferencesMsg();
-  void CopyAllTextMsg();
-  void TakeSnapshotMsg();
-  void ShowNavigationMsg();
-  void CookiesFlushedMsg(qintptr lParam);
-  void PreferencesAvailableMsg(qintptr lParam);
-
-  // The save dialog of the snapshot and the preferences: the start folder, the
-  // default extension and the filter; the chosen file or an empty text.
-  // Replaceable (tests answer it themselves).
-  std::function<QString(const QString& dir, const QString& ext, const QString& filter)>
-      SaveDialog1;
-  // SaveDialog1 in the Download folder; empty without a dialog or a choice.
-  QString AskSaveFile(const QString& ext, const QString& filter);
-  // The frame-name question of "Copy displayed text"; replaceable likewise.
-  std::function<QString()> AskFrameName;
-  // The tools that read the page through the engine's protocol channel
-  // (browser/MainFormChannelTools.cpp): headers, frames, texts, scripts, snapshot.
-  void WireChannelTools();
-  void RunScriptInClickedFrame(const QPoint& at, const QString& code);
-  // ===== End of menus and tools =====
+  // ===== Page tools and downloads: browser/MainFormTools.h, MainFormPolicy.h =====
+  // The settings menu's tools, the right-click entries, the docked developer
+  // tools and the page's channel tools; the downloads and the F12 key.
+  TPageTools* PageTools() const { return FPageTools; }
+  TDownloadTools* Downloads() const { return FDownloads; }
+  // ===== End of page tools and downloads =====
 
   // Places the scan tool bar's buttons for its width: as designed (the cloud
   // buttons at their distance from the right edge) while there is room, else
@@ -239,18 +186,6 @@ public:
   // registers its own.
   void OnMessage(int msg, std::function<void(const TWindowMessage&)> handler);
 
-  // ===== Downloads, certificates and keys: bodies in browser/MainFormPolicy.cpp =====
-  // Connects the browser's download events to their handlers and takes the F12
-  // key of every window of the program for the developer tools, for as long as
-  // this window exists.
-  void WirePolicy();
-  // The main browser's downloads go to the documents folder under the server's
-  // name; the status line follows them.
-  void Chromium1BeforeDownload(int browser, int download, const QString& url,
-                               const QString& suggestedName, qint64 totalBytes, QString& fullPath);
-  void Chromium1DownloadUpdated(int browser, int download, const QString& fullPath,
-                                TDownloadState state, qint64 received, qint64 total);
-  // ===== End of downloads, certificates and keys =====
 
 signals:
   // The window has closed for good (the application's loop may end).
@@ -274,7 +209,7 @@ private:
   void btnMainExitClick();
 
   void Chromium1AfterCreated(int browser);
-  void Chromium1Close(int browser, TCefCloseBrowserAction& aAction);
+  TCefCloseBrowserAction Chromium1Close(int browser);
   void Chromium1BeforeClose(int browser);
   void BrowserCreatedMsg();
   void BrowserDestroyMsg();
@@ -290,6 +225,17 @@ private:
   std::unique_ptr<TDelayedRefreshControl> FDelayRefresh;
   std::unique_ptr<TMainFormNotice> FNotice;
   std::map<int, std::function<void(const TWindowMessage&)>> FMessageHandlers;
+
+  // The engine's questions, each handed to the part of the window that owns it.
+  TPageTools* FPageTools = nullptr;  // children of the window
+  TDownloadTools* FDownloads = nullptr;
+  TCefCloseBrowserAction CloseAction(int browser) override;
+  TChromium::TCefMenuModel ContextMenu(int browser,
+                                       const TChromium::TContextMenuParams& params) override;
+  bool NavigationEntryVisited(const QString& entryUrl, bool current, int index,
+                              int total) override;
+  QString DownloadTarget(int browser, int download, const QString& url,
+                         const QString& suggestedName, qint64 totalBytes) override;
 };
 
 extern TMainForm* MainForm;

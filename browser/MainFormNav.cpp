@@ -45,7 +45,6 @@ QString Q(const std::string& s) {
 }  // namespace
 
 void TMainForm::WireNavigation() {
-  PopupMenu1 = new QMenu(this);
   mmPrint = PopupMenu1->addAction(QStringLiteral("인쇄"));
 
   // The mode follows the switch's state whoever changes it: a click, Space, or an

@@ -7,11 +7,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QWidget>
+#include <QPointer>
 
 #include "engine/GlobalCEFApp.h"
 #include "platform/MainUtil.h"
 #include "browser/DownloadName.h"
-#include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
 
 TKeyAction DevToolsKeyAction(int key, bool press, bool autoRepeat, bool devToolsVisible) {
@@ -66,7 +67,8 @@ namespace {
 // page), and kept from going further.
 class TDevToolsKey : public QObject {
  public:
-  explicit TDevToolsKey(TMainForm* form) : QObject(form), FForm(form) {
+  TDevToolsKey(QObject* owner, QWidget* window, QWidget* devToolsHost)
+      : QObject(owner), FWindow(window), FDevToolsHost(devToolsHost) {
     qApp->installEventFilter(this);
   }
   ~TDevToolsKey() override { qApp->removeEventFilter(this); }
@@ -79,36 +81,46 @@ class TDevToolsKey : public QObject {
     auto* key = static_cast<QKeyEvent*>(e);
     const TKeyAction action =
         DevToolsKeyAction(key->key(), type != QEvent::KeyRelease, key->isAutoRepeat(),
-                          FForm->DevTools && FForm->DevTools->isVisible());
+                          FDevToolsHost && FDevToolsHost->isVisible());
     if (!action.swallow) return QObject::eventFilter(watched, e);
     // Accepted, the check tells that no shortcut may take the key.
     if (type == QEvent::ShortcutOverride) e->accept();
-    if (action.message) PostMessageTo(FForm, action.message, 0, 0);
+    if (action.message) PostMessageTo(FWindow, action.message, 0, 0);
     return true;
   }
 
  private:
-  TMainForm* FForm;
+  QPointer<QWidget> FWindow;
+  QPointer<QWidget> FDevToolsHost;
 };
 
 }  // namespace
 
-void TMainForm::WirePolicy() {
-  connect(Chromium1, &TChromium::OnBeforeDownload, this, &TMainForm::Chromium1BeforeDownload);
-  connect(Chromium1, &TChromium::OnDownloadUpdated, this, &TMainForm::Chromium1DownloadUpdated);
-  new TDevToolsKey(this);
+TDownloadTools::TDownloadTools(TChromium& chromium, TStatusSink status, QWidget* window,
+                               QWidget* devToolsHost)
+    : QObject(window),
+      Chromium1(chromium),
+      FStatus(std::move(status)),
+      FWindow(window),
+      FDevToolsHost(devToolsHost) {}
+
+void TDownloadTools::Wire() {
+  // The download's file is the engine's question: the main window hands it over
+  // (Chromium1BeforeDownload).
+  connect(&Chromium1, &TChromium::OnDownloadUpdated, this,
+          &TDownloadTools::Chromium1DownloadUpdated);
+  new TDevToolsKey(this, FWindow, FDevToolsHost);
 }
 
-void TMainForm::Chromium1BeforeDownload(int browser, int download, const QString& url,
-                                        const QString& suggestedName, qint64 totalBytes,
-                                        QString& fullPath) {
+QString TDownloadTools::Chromium1BeforeDownload(int browser, int download, const QString& url,
+                                                const QString& suggestedName, qint64 totalBytes) {
   Q_UNUSED(download);
   Q_UNUSED(url);
   Q_UNUSED(totalBytes);
-  if (!Chromium1->IsSameBrowser(browser)) return;
+  if (!Chromium1.IsSameBrowser(browser)) return QString();
   // Looked up for each download: the user may move the folder meanwhile.
   const QString documents = PathToMyDocuments();
-  fullPath = DownloadTargetPath(documents, suggestedName);
+  QString fullPath = DownloadTargetPath(documents, suggestedName);
   const QString name = DownloadFileName(suggestedName);
   if (fullPath.isEmpty()) {
     qWarning("download refused: no documents folder");
@@ -121,10 +133,11 @@ void TMainForm::Chromium1BeforeDownload(int browser, int download, const QString
     qWarning("download refused: the documents folder %s cannot be made", qPrintable(documents));
     fullPath.clear();
   }
-  if (fullPath.isEmpty()) ShowStatusText(name + QStringLiteral(" 실패"));
+  if (fullPath.isEmpty()) FStatus(name + QStringLiteral(" 실패"));
+  return fullPath;
 }
 
-void TMainForm::Chromium1DownloadUpdated(int browser, int download, const QString& fullPath,
+void TDownloadTools::Chromium1DownloadUpdated(int browser, int download, const QString& fullPath,
                                          TDownloadState state, qint64 received, qint64 total) {
   Q_UNUSED(browser);
   if (state != dsInProgress)
@@ -134,5 +147,5 @@ void TMainForm::Chromium1DownloadUpdated(int browser, int download, const QStrin
                                  : "interrupted",
           received);
   const QString text = DownloadStatusText(state, fullPath, received, total);
-  if (!text.isEmpty()) ShowStatusText(text);
+  if (!text.isEmpty()) FStatus(text);
 }

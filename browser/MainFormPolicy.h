@@ -1,8 +1,11 @@
 #pragma once
-// The main window's decisions about downloads and the F12 key, as pure functions.
+// The main window's downloads and the F12 key: the tool object that handles
+// them, and its decisions as pure functions.
 
+#include <QObject>
 #include <QString>
 
+#include "browser/MainFormTools.h"
 #include "engine/Chromium.h"
 
 // What a key event does in any window of the program. F12 belongs to the program:
@@ -33,3 +36,29 @@ bool IsFileDirectlyIn(const QString& folder, const QString& path);
 // 1.25 mb" with the amount received when interrupted.
 QString DownloadStatusText(TDownloadState state, const QString& path, qint64 received,
                            qint64 total);
+
+// The downloads tool, owned by the main window. The main browser's downloads go
+// straight into the documents folder and the status line follows them; F12 in any
+// window of the program, the page included, shows or hides the developer tools
+// (posted to `window`, whose page tools dock them into `devToolsHost`).
+class TDownloadTools : public QObject {
+  Q_OBJECT
+ public:
+  TDownloadTools(TChromium& chromium, TStatusSink status, QWidget* window,
+                 QWidget* devToolsHost);
+  // Connects the browser's download events and takes the F12 key of every window
+  // of the program, for as long as this tool exists.
+  void Wire();
+  // The engine's question (through the main window): the file a download of the
+  // main browser goes to, empty to refuse it.
+  QString Chromium1BeforeDownload(int browser, int download, const QString& url,
+                                  const QString& suggestedName, qint64 totalBytes);
+  void Chromium1DownloadUpdated(int browser, int download, const QString& fullPath,
+                                TDownloadState state, qint64 received, qint64 total);
+
+ private:
+  TChromium& Chromium1;
+  TStatusSink FStatus;
+  QWidget* FWindow;
+  QWidget* FDevToolsHost;
+};

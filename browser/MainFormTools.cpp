@@ -1,10 +1,15 @@
-// The main window's menus and browser tools: the settings menu under the settings
+// The page tools' menus and browser tools: the settings menu under the settings
 // button, the entries added to the page's right-click menu, the docked developer
 // tools, the history list, the engine settings, memory figures and the cookie
-// store. Commands reach the window as posted window messages.
+// store. Commands reach the main window as posted window messages.
+#include "browser/MainFormTools.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFrame>
+#include <QMenu>
+#include <QWidget>
 #include <QMouseEvent>
 #include <QWebEngineView>
 
@@ -60,9 +65,20 @@ class TSplitterBar : public QObject {
 
 }  // namespace
 
-void TMainForm::WireTools() {
-  // The settings menu: print (ordinary mode only) comes first, from the navigation area.
+TPageTools::TPageTools(TChromium& chromium, TStatusSink status, QWidget* window,
+                       QFrame* splitter, QWidget* devToolsHost)
+    : QObject(window),
+      Chromium1(chromium),
+      FStatus(std::move(status)),
+      FWindow(window),
+      Splitter1(splitter),
+      DevTools(devToolsHost) {
+  PopupMenu1 = new QMenu(window);
   PopupMenu1->setAccessibleName(QStringLiteral("설정 메뉴"));
+}
+
+void TPageTools::Wire(TMainForm& form) {
+  // The settings menu: print (ordinary mode only) comes first, from the capture tool.
   N1 = PopupMenu1->addSeparator();
   mmZoomReset = PopupMenu1->addAction(QStringLiteral("기본(100%) 글꼴"));
   N2 = PopupMenu1->addSeparator();
@@ -79,7 +95,7 @@ void TMainForm::WireTools() {
   // own for it); the menu shows the key beside the entry.
   mmFindText->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   mmFindText->setShortcutContext(Qt::WindowShortcut);
-  addAction(mmFindText);
+  FWindow->addAction(mmFindText);
   connect(mmMemoryInfo, &QAction::triggered, this, [this] { mmMemoryInfoClick(); });
   connect(mmFlushCookies, &QAction::triggered, this, [this] { mmFlushCookiesClick(); });
 
@@ -87,32 +103,32 @@ void TMainForm::WireTools() {
   Splitter1->setAccessibleName(QStringLiteral("개발자 도구 경계"));
   DevTools->setAccessibleName(QStringLiteral("개발자 도구 영역"));
 
+  // The right-click menu's entries and the history visit are the engine's
+  // questions: the main window hands them over (Chromium1BeforeContextMenu,
+  // Chromium1NavigationVisitorResultAvailable).
   using C = TChromium;
-  connect(Chromium1, &C::OnBeforeContextMenu, this, &TMainForm::Chromium1BeforeContextMenu);
-  connect(Chromium1, &C::OnContextMenuCommand, this, &TMainForm::Chromium1ContextMenuCommand);
-  connect(Chromium1, &C::OnNavigationVisitorResultAvailable, this,
-          &TMainForm::Chromium1NavigationVisitorResultAvailable);
-  connect(Chromium1, &C::OnCookiesFlushed, this, &TMainForm::Chromium1CookiesFlushed);
-  connect(Chromium1, &C::OnPrefsAvailable, this, &TMainForm::Chromium1PrefsAvailable);
+  connect(&Chromium1, &C::OnContextMenuCommand, this, &TPageTools::Chromium1ContextMenuCommand);
+  connect(&Chromium1, &C::OnCookiesFlushed, this, &TPageTools::Chromium1CookiesFlushed);
+  connect(&Chromium1, &C::OnPrefsAvailable, this, &TPageTools::Chromium1PrefsAvailable);
   WireChannelTools();
 
-  OnMessage(MAINFORM_SHOWDEVTOOLS, [this](const TWindowMessage& m) { ShowDevToolsMsg(m.WParam); });
-  OnMessage(MAINFORM_HIDEDEVTOOLS, [this](const TWindowMessage&) { HideDevToolsMsg(); });
-  OnMessage(MAINFORM_COPYHTML, [this](const TWindowMessage&) { CopyHTMLMsg(); });
-  OnMessage(MAINFORM_SHOWRESPONSE, [this](const TWindowMessage&) { ShowResponseMsg(); });
-  OnMessage(MAINFORM_COPYFRAMEIDS, [this](const TWindowMessage&) { CopyFramesIDsMsg(); });
-  OnMessage(MAINFORM_COPYFRAMENAMES, [this](const TWindowMessage&) { CopyFramesNamesMsg(); });
-  OnMessage(MAINFORM_SAVEPREFERENCES, [this](const TWindowMessage&) { SavePreferencesMsg(); });
-  OnMessage(MAINFORM_COPYALLTEXT, [this](const TWindowMessage&) { CopyAllTextMsg(); });
-  OnMessage(MAINFORM_TAKESNAPSHOT, [this](const TWindowMessage&) { TakeSnapshotMsg(); });
-  OnMessage(MAINFORM_SHOWNAVIGATION, [this](const TWindowMessage&) { ShowNavigationMsg(); });
-  OnMessage(MAINFORM_COOKIESFLUSHED,
+  form.OnMessage(MAINFORM_SHOWDEVTOOLS, [this](const TWindowMessage& m) { ShowDevToolsMsg(m.WParam); });
+  form.OnMessage(MAINFORM_HIDEDEVTOOLS, [this](const TWindowMessage&) { HideDevToolsMsg(); });
+  form.OnMessage(MAINFORM_COPYHTML, [this](const TWindowMessage&) { CopyHTMLMsg(); });
+  form.OnMessage(MAINFORM_SHOWRESPONSE, [this](const TWindowMessage&) { ShowResponseMsg(); });
+  form.OnMessage(MAINFORM_COPYFRAMEIDS, [this](const TWindowMessage&) { CopyFramesIDsMsg(); });
+  form.OnMessage(MAINFORM_COPYFRAMENAMES, [this](const TWindowMessage&) { CopyFramesNamesMsg(); });
+  form.OnMessage(MAINFORM_SAVEPREFERENCES, [this](const TWindowMessage&) { SavePreferencesMsg(); });
+  form.OnMessage(MAINFORM_COPYALLTEXT, [this](const TWindowMessage&) { CopyAllTextMsg(); });
+  form.OnMessage(MAINFORM_TAKESNAPSHOT, [this](const TWindowMessage&) { TakeSnapshotMsg(); });
+  form.OnMessage(MAINFORM_SHOWNAVIGATION, [this](const TWindowMessage&) { ShowNavigationMsg(); });
+  form.OnMessage(MAINFORM_COOKIESFLUSHED,
             [this](const TWindowMessage& m) { CookiesFlushedMsg(m.LParam); });
-  OnMessage(MAINFORM_PREFS_AVLBL,
+  form.OnMessage(MAINFORM_PREFS_AVLBL,
             [this](const TWindowMessage& m) { PreferencesAvailableMsg(m.LParam); });
 
   SaveDialog1 = [this](const QString& dir, const QString& ext, const QString& filter) {
-    QFileDialog dlg(this, QStringLiteral("다른 이름으로 저장"), dir, filter);
+    QFileDialog dlg(FWindow, QStringLiteral("다른 이름으로 저장"), dir, filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(ext);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
@@ -120,52 +136,58 @@ void TMainForm::WireTools() {
     return dlg.selectedFiles().first();
   };
   AskFrameName = [this] {
-    return Dialogs::InputBox(this, QStringLiteral("Frame name"),
+    return Dialogs::InputBox(FWindow, QStringLiteral("Frame name"),
                              QStringLiteral("Type the fame name or leave it blank to select the "
                                             "main frame :"),
                              QString());
   };
 }
 
-// --- Settings menu ---
-
-void TMainForm::mmZoomResetClick() {
-  Chromium1->ResetZoomStep();
+void TPageTools::CreateWindows() {
+  CreateFindFrm(FWindow, &Chromium1);
+  CreateSimpleTextViewerFrm(FWindow);
 }
 
-void TMainForm::mmFindTextClick() {
+// --- Settings menu ---
+
+void TPageTools::mmZoomResetClick() {
+  Chromium1.ResetZoomStep();
+}
+
+void TPageTools::mmFindTextClick() {
   // The keyboard goes to the text box; Escape closes the bar again.
   if (FindFrm) FindFrm->ShowFindBar();
 }
 
-void TMainForm::mmMemoryInfoClick() {
-  Dialogs::ShowMessage(this, Q(MemoryInfoText(ReadMemoryFigures())));
+void TPageTools::mmMemoryInfoClick() {
+  Dialogs::ShowMessage(FWindow, Q(MemoryInfoText(ReadMemoryFigures())));
 }
 
-void TMainForm::mmFlushCookiesClick() {
-  if (!Chromium1->FlushCookieStore(false))
-    Dialogs::ShowMessage(this, QStringLiteral("쿠키 초기화 실패"));
+void TPageTools::mmFlushCookiesClick() {
+  if (!Chromium1.FlushCookieStore(false))
+    Dialogs::ShowMessage(FWindow, QStringLiteral("쿠키 초기화 실패"));
 }
 
-void TMainForm::Chromium1CookiesFlushed(bool ok) {
-  PostMessageTo(this, MAINFORM_COOKIESFLUSHED, 0, ok ? 1 : 0);
+void TPageTools::Chromium1CookiesFlushed(bool ok) {
+  PostMessageTo(FWindow, MAINFORM_COOKIESFLUSHED, 0, ok ? 1 : 0);
 }
 
-void TMainForm::CookiesFlushedMsg(qintptr lParam) {
+void TPageTools::CookiesFlushedMsg(qintptr lParam) {
   // Told only when the store was seen written; a flush the engine did not carry
   // out is a failure, not a success.
-  Dialogs::ShowMessage(this, lParam ? QStringLiteral("The cookies were flushed successfully")
+  Dialogs::ShowMessage(FWindow, lParam ? QStringLiteral("The cookies were flushed successfully")
                                     : QStringLiteral("쿠키 초기화 실패"));
 }
 
 // --- Right-click menu ---
 
-void TMainForm::Chromium1BeforeContextMenu(int browser, const TChromium::TContextMenuParams&,
-                                           TChromium::TCefMenuModel& model) {
-  if (!Chromium1->IsSameBrowser(browser)) {
+TChromium::TCefMenuModel TPageTools::Chromium1BeforeContextMenu(
+    int browser, const TChromium::TContextMenuParams&) {
+  TChromium::TCefMenuModel model;
+  if (!Chromium1.IsSameBrowser(browser)) {
     // The developer tools and the pop-ups: their own developer tools only.
     model.AddItem(26501, QStringLiteral("Show DevTools"));
-    return;
+    return model;
   }
   model.AddSeparator();
   model.AddItem(26511, QStringLiteral("Take snapshot..."));
@@ -185,30 +207,31 @@ void TMainForm::Chromium1BeforeContextMenu(int browser, const TChromium::TContex
     model.AddItem(26502, QStringLiteral("Hide DevTools"));
   else
     model.AddItem(26501, QStringLiteral("Show DevTools"));
-  if (Chromium1->AudioMuted())
+  if (Chromium1.AudioMuted())
     model.AddItem(26514, QStringLiteral("Unmute audio"));
   else
     model.AddItem(26513, QStringLiteral("Mute audio"));
+  return model;
 }
 
-void TMainForm::Chromium1ContextMenuCommand(int browser,
+void TPageTools::Chromium1ContextMenuCommand(int browser,
                                             const TChromium::TContextMenuParams& params,
                                             int commandId) {
-  if (!Chromium1->IsSameBrowser(browser)) {
-    if (commandId == 26501) Chromium1->ShowDevToolsWindow(browser);
+  if (!Chromium1.IsSameBrowser(browser)) {
+    if (commandId == 26501) Chromium1.ShowDevToolsWindow(browser);
     return;
   }
   const QPoint at(params.XCoord, params.YCoord);
   switch (commandId) {
     case 26501:
-      PostMessageTo(this, MAINFORM_SHOWDEVTOOLS,
+      PostMessageTo(FWindow, MAINFORM_SHOWDEVTOOLS,
                     (qintptr(params.XCoord & 0xFFFF) << 16) | (params.YCoord & 0xFFFF));
       break;
     case 26502:
-      PostMessageTo(this, MAINFORM_HIDEDEVTOOLS);
+      PostMessageTo(FWindow, MAINFORM_HIDEDEVTOOLS);
       break;
     case 26503:
-      PostMessageTo(this, MAINFORM_COPYHTML);
+      PostMessageTo(FWindow, MAINFORM_COPYHTML);
       break;
     case 26504:
       RunScriptInClickedFrame(at, Q(A4PageScript()));
@@ -217,32 +240,32 @@ void TMainForm::Chromium1ContextMenuCommand(int browser,
       RunScriptInClickedFrame(at, Q(PagePrintScript()));
       break;
     case 26506:
-      PostMessageTo(this, MAINFORM_SHOWRESPONSE);
+      PostMessageTo(FWindow, MAINFORM_SHOWRESPONSE);
       break;
     case 26507:
-      PostMessageTo(this, MAINFORM_COPYFRAMEIDS);
+      PostMessageTo(FWindow, MAINFORM_COPYFRAMEIDS);
       break;
     case 26508:
-      PostMessageTo(this, MAINFORM_COPYFRAMENAMES);
+      PostMessageTo(FWindow, MAINFORM_COPYFRAMENAMES);
       break;
     case 26509:
-      PostMessageTo(this, MAINFORM_SAVEPREFERENCES);
+      PostMessageTo(FWindow, MAINFORM_SAVEPREFERENCES);
       break;
     case 26510:
-      PostMessageTo(this, MAINFORM_COPYALLTEXT);
+      PostMessageTo(FWindow, MAINFORM_COPYALLTEXT);
       break;
     case 26511:
-      PostMessageTo(this, MAINFORM_TAKESNAPSHOT);
+      PostMessageTo(FWindow, MAINFORM_TAKESNAPSHOT);
       break;
     case 26512:
       FNavigation.clear();
-      Chromium1->GetNavigationEntries(false);
+      Chromium1.GetNavigationEntries(false);
       break;
     case 26513:
-      Chromium1->SetAudioMuted(true);
+      Chromium1.SetAudioMuted(true);
       break;
     case 26514:
-      Chromium1->SetAudioMuted(false);
+      Chromium1.SetAudioMuted(false);
       break;
     default:
       break;
@@ -251,38 +274,42 @@ void TMainForm::Chromium1ContextMenuCommand(int browser,
 
 // --- Developer tools ---
 
-void TMainForm::ShowDevTools(const QPoint& inspectElementAt) {
+void TPageTools::ShowDevTools(const QPoint& inspectElementAt) {
   Splitter1->setVisible(true);
   DevTools->setVisible(true);
-  DevTools->setFixedWidth(width() / 4);
-  Chromium1->ShowDevTools(inspectElementAt, DevTools);
+  DevTools->setFixedWidth(FWindow->width() / 4);
+  Chromium1.ShowDevTools(inspectElementAt, DevTools);
 }
 
-void TMainForm::ShowDevTools() {
+void TPageTools::ShowDevTools() {
   ShowDevTools(QPoint(TChromium::NoInspectCoord, TChromium::NoInspectCoord));
 }
 
-void TMainForm::HideDevTools() {
-  Chromium1->CloseDevTools(DevTools);
+void TPageTools::HideDevTools() {
+  Chromium1.CloseDevTools(DevTools);
   Splitter1->setVisible(false);
   DevTools->setVisible(false);
   DevTools->setFixedWidth(0);
 }
 
-void TMainForm::ShowDevToolsMsg(qintptr wParam) {
+void TPageTools::ShowDevToolsMsg(qintptr wParam) {
   const int x = int((quint32(wParam) >> 16) & 0xFFFF);
   const int y = int(quint32(wParam) & 0xFFFF);
   ShowDevTools(QPoint(x, y));
 }
 
-void TMainForm::HideDevToolsMsg() {
+bool TPageTools::DevToolsVisible() const {
+  return DevTools && DevTools->isVisible();
+}
+
+void TPageTools::HideDevToolsMsg() {
   HideDevTools();
-  if (QWebEngineView* v = Chromium1->BrowserView(Chromium1->BrowserId())) v->setFocus();
+  if (QWebEngineView* v = Chromium1.BrowserView(Chromium1.BrowserId())) v->setFocus();
 }
 
 // --- Server headers and history ---
 
-void TMainForm::ShowResponseMsg() {
+void TPageTools::ShowResponseMsg() {
   QStringList lines;
   lines << QStringLiteral("--------------------------") << QStringLiteral("Request headers : ")
         << QStringLiteral("--------------------------") << FRequest << QString()
@@ -291,34 +318,35 @@ void TMainForm::ShowResponseMsg() {
   if (SimpleTextViewerFrm) SimpleTextViewerFrm->ShowText(lines);
 }
 
-void TMainForm::Chromium1NavigationVisitorResultAvailable(const QString& entry, bool current,
-                                                          int index, int total, bool& aResult) {
+bool TPageTools::Chromium1NavigationVisitorResultAvailable(const QString& entry, bool current,
+                                                          int index, int total) {
   Q_UNUSED(current);
   if (!entry.isEmpty()) FNavigation << entry;
-  aResult = index < total - 1;
-  if (!aResult) PostMessageTo(this, MAINFORM_SHOWNAVIGATION);
+  const bool more = index < total - 1;
+  if (!more) PostMessageTo(FWindow, MAINFORM_SHOWNAVIGATION);
+  return more;
 }
 
-void TMainForm::ShowNavigationMsg() {
+void TPageTools::ShowNavigationMsg() {
   if (SimpleTextViewerFrm) SimpleTextViewerFrm->ShowText(FNavigation);
 }
 
 // --- Engine settings ---
 
-QString TMainForm::AskSaveFile(const QString& ext, const QString& filter) {
+QString TPageTools::AskSaveFile(const QString& ext, const QString& filter) {
   return SaveDialog1 ? SaveDialog1(Q(Download_Dir), ext, filter) : QString();
 }
 
-void TMainForm::SavePreferencesMsg() {
+void TPageTools::SavePreferencesMsg() {
   const QString file =
       AskSaveFile(QStringLiteral("txt"), QStringLiteral("Text files (*.txt *.TXT)"));
-  if (!file.isEmpty()) Chromium1->SavePreferences(file);
+  if (!file.isEmpty()) Chromium1.SavePreferences(file);
 }
 
-void TMainForm::Chromium1PrefsAvailable(bool aResultOK) {
-  PostMessageTo(this, MAINFORM_PREFS_AVLBL, 0, aResultOK ? 1 : 0);
+void TPageTools::Chromium1PrefsAvailable(bool aResultOK) {
+  PostMessageTo(FWindow, MAINFORM_PREFS_AVLBL, 0, aResultOK ? 1 : 0);
 }
 
-void TMainForm::PreferencesAvailableMsg(qintptr lParam) {
-  Dialogs::ShowMessage(this, lParam ? QStringLiteral("성공") : QStringLiteral("파일 문제있음"));
+void TPageTools::PreferencesAvailableMsg(qintptr lParam) {
+  Dialogs::ShowMessage(FWindow, lParam ? QStringLiteral("성공") : QStringLiteral("파일 문제있음"));
 }

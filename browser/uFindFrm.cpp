@@ -10,7 +10,6 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-#include "browser/MainFormMC.h"
 #include "engine/Chromium.h"
 
 TFindFrm* FindFrm = nullptr;
@@ -159,7 +158,7 @@ void TFindFrm::keyPressEvent(QKeyEvent* e) {
   }
 }
 
-TFindFrm* CreateFindFrm(TMainForm* owner) {
-  if (!FindFrm) FindFrm = new TFindFrm(owner, owner ? owner->Chromium1 : nullptr);
+TFindFrm* CreateFindFrm(QWidget* owner, TChromium* browser) {
+  if (!FindFrm) FindFrm = new TFindFrm(owner, browser);
   return FindFrm;
 }

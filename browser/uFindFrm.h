@@ -57,7 +57,6 @@ class TFindFrm : public QWidget {
 // The program's find bar; nullptr until CreateFindFrm has run and after it is gone.
 extern TFindFrm* FindFrm;
 
-// Makes the find bar for the main browser of `owner` (once; later calls return
-// the same bar). The owner's Chromium1 is the browser it searches.
-class TMainForm;
-TFindFrm* CreateFindFrm(TMainForm* owner);
+// Makes the find bar of `owner` for the main browser of `browser` (once; later
+// calls return the same bar).
+TFindFrm* CreateFindFrm(QWidget* owner, TChromium* browser);

@@ -23,7 +23,7 @@
 #include <QWebEngineView>
 #include <functional>
 
-#include "engine/GlobalCEFApp.h"
+#include "engine/ChromiumClient.h"
 #include "engine/ChromiumInternal.h"
 
 // --- Pure helpers ---
@@ -108,11 +108,6 @@ void PrepareBrowserHost(QWidget* host) {
 TChromium::TChromium(QObject* owner, QWebEngineProfile* profile)
     : QObject(owner), FProfile(profile) {}
 
-QWebEngineProfile* TChromium::EngineProfile() const {
-  if (FProfile) return FProfile;
-  return GlobalCEFApp ? GlobalCEFApp->Profile() : nullptr;
-}
-
 TChromium::~TChromium() {
   StopProtocolChannel();
   // Browsers still open are torn down without events: their handlers may be gone.
@@ -158,8 +153,6 @@ QWidget* TChromium::BrowserWindow(int browser) const {
 
 bool TChromium::PrepareBrowser(QWidget* parent) {
   if (!parent || FMainId != 0 || FPreparedId != 0) return false;
-  if (!GlobalCEFApp || !GlobalCEFApp->GlobalContextInitialized()) return false;
-  if (!FProfile) FProfile = EngineProfile();
   if (!FProfile) return false;
   WatchCookieStore();
   auto* view = new TChromiumView(this, parent);
@@ -308,8 +301,9 @@ void TChromium::BrowserCloseRequested(int browser) {
   if (b->closeAsked) return;
   b->closing = true;
   if (HoldCloseWhilePrinting(browser)) return;
-  TCefCloseBrowserAction action = cbaClose;
-  emit OnClose(browser, action);
+  emit OnClose(browser);
+  if (!Find(browser)) return;  // a listener closed it meanwhile
+  const TCefCloseBrowserAction action = FClient ? FClient->CloseAction(browser) : cbaClose;
   b = Find(browser);
   if (!b) return;
   if (action == cbaCancel) {

@@ -5,8 +5,10 @@
 //
 // Browsers are named by an identifier (> 0). Events are Qt signals emitted on the
 // UI thread, in the order the engine reports them; whoever needs one connects to
-// it. Handlers that change windows in answer to life-cycle events post window
-// messages (browser/MainMessages.h) instead.
+// it. Signals only tell: what the engine must be answered (close, menu entries,
+// download target, history visit) it asks the component's one client
+// (engine/ChromiumClient.h). Handlers that change windows in answer to
+// life-cycle events post window messages (browser/MainMessages.h) instead.
 
 #include <QImage>
 #include <QList>
@@ -28,10 +30,11 @@ class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
+class TChromiumClient;
 class TChromiumPage;
 struct TProtocolFrame;
 
-// The answer to OnClose.
+// What becomes of a browser that is about to close (TChromiumClient::CloseAction).
 enum TCefCloseBrowserAction {
   cbaClose,  // the component closes the browser itself
   cbaDelay,  // the owner destroys the browser's host widget; closing ends then
@@ -89,10 +92,17 @@ void PrepareBrowserHost(QWidget* host);
 class TChromium : public QObject {
   Q_OBJECT
  public:
-  // `profile` (not owned) must outlive the component; nullptr: the profile of the
-  // engine's global context (GlobalCEFApp), once it is ready.
-  TChromium(QObject* owner, QWebEngineProfile* profile = nullptr);
+  // `profile` (not owned) must outlive the component; the browsers, downloads,
+  // cookies and the private channel are those of this profile. Without one no
+  // browser can be created.
+  TChromium(QObject* owner, QWebEngineProfile* profile);
   ~TChromium() override;
+
+  // The one that answers the engine's questions (not owned; nullptr: none, the
+  // safe answers apply, see TChromiumClient). It must outlive the component or
+  // be taken away first.
+  void SetClient(TChromiumClient* client) { FClient = client; }
+  TChromiumClient* Client() const { return FClient; }
 
   // --- Properties ---
   QString DefaultUrl;             // the first page of the main browser
@@ -107,8 +117,7 @@ class TChromium : public QObject {
 
   // --- Life span ---
   // Creates the main browser filling `parent` and loads DefaultUrl. False, doing
-  // nothing, while the engine's global context is not ready or when a main
-  // browser exists already. OnAfterCreated is emitted before it returns (a
+  // nothing, without a profile or when a main browser exists already. OnAfterCreated is emitted before it returns (a
   // pop-up's follows from the event loop).
   bool CreateBrowser(QWidget* parent);
   // Starts the main browser's page and its load in `parent` before the window
@@ -179,11 +188,11 @@ class TChromium : public QObject {
  public:
   // --- Events ---
   // Signals on the UI thread, in the order the engine reports them; anyone may
-  // connect (direct connections: OnClose's answer is read after the emit).
+  // connect, in any way: none of them is answered.
  signals:
   void OnAfterCreated(int browser);
-  // The browser is about to close; a handler may change `action` (cbaClose by default).
-  void OnClose(int browser, TCefCloseBrowserAction& action);
+  // The browser is about to close; the client is asked what becomes of it right after.
+  void OnClose(int browser);
   void OnBeforeClose(int browser);
   void OnAddressChange(int browser, const QString& url);
   void OnTitleChange(int browser, const QString& title);
@@ -301,19 +310,18 @@ class TChromium : public QObject {
     bool isEditable = false;
     QString linkUrl;
   };
-  // The right-click menu being built: the engine's own entries are in it already;
-  // handlers append theirs. Choosing an added entry raises OnContextMenuCommand.
+  // The entries the client adds to a right-click menu, after the engine's own.
+  // Choosing one raises OnContextMenuCommand with its command id.
   class TCefMenuModel {
    public:
-    explicit TCefMenuModel(QMenu* menu) : FMenu(menu) {}
     void AddSeparator();
     void AddItem(int commandId, const QString& caption);
-    QMenu* Menu() const { return FMenu; }
-    QList<int> CommandIds() const;  // the added entries, in order (0: a separator)
+    QList<int> CommandIds() const;  // the entries, in order (0: a separator)
+    QString Caption(int index) const;
 
    private:
-    QMenu* FMenu;
     QList<int> FIds;
+    QStringList FCaptions;
   };
   // No element to inspect (both coordinates).
   static constexpr int NoInspectCoord = INT_MIN;
@@ -334,9 +342,9 @@ class TChromium : public QObject {
   bool AudioMuted() const;
   void SetAudioMuted(bool muted);
 
-  // The main browser's history, visited entry by entry from the event loop:
-  // OnNavigationVisitorResultAvailable for each; a handler that sets `aResult`
-  // false ends the visit. False when there is no main browser.
+  // The main browser's history, visited entry by entry from the event loop: the
+  // client is told each (NavigationEntryVisited) and ends the visit by answering
+  // false. False when there is no main browser.
   bool GetNavigationEntries(bool currentOnly);
 
   // Makes the cookie store write itself to disk now; OnCookiesFlushed tells
@@ -354,10 +362,10 @@ class TChromium : public QObject {
   QString PreferencesText() const;
 
  signals:
-  void OnBeforeContextMenu(int browser, const TContextMenuParams& params, TCefMenuModel& model);
+  // A right-click menu shows; `model` holds the entries the client added.
+  void OnBeforeContextMenu(int browser, const TContextMenuParams& params,
+                           const TCefMenuModel& model);
   void OnContextMenuCommand(int browser, const TContextMenuParams& params, int commandId);
-  void OnNavigationVisitorResultAvailable(const QString& entryUrl, bool current, int index,
-                                          int total, bool& aResult);
   void OnCookiesFlushed(bool ok);
   void OnPrefsAvailable(bool aResultOK);
 
@@ -391,18 +399,11 @@ class TChromium : public QObject {
   // `code` is the engine's negative net error number (-202: unknown authority).
   void OnCertificateError(int browser, int code, const QString& url);
   // The main browser starts a download (other browsers' downloads are left to the
-  // engine, which drops them). `suggestedName` is the file name the server gives,
-  // as it gives it (a path, control characters and all: hostile), empty when it
-  // gives none (the engine's placeholder name counts as none). A handler sets
-  // `fullPath`, a file in a folder that exists; the download then goes there at
-  // once, without a dialog. Left empty, the download is cancelled; a path whose
-  // folder does not exist or that names no file is refused (reported as
-  // cancelled). No folder is made. Neither an existing file nor the file of a
-  // download not yet ended is ever replaced: the name gets " (1)", " (2)", ...
-  // before its extension. `totalBytes` is -1 while the size is not known (this
-  // engine never knows it yet at this point).
+  // engine, which drops them); the client is asked for its file right after
+  // (TChromiumClient::DownloadTarget). `suggestedName` is the file name the
+  // server gives, as it gives it (hostile), empty when it gives none.
   void OnBeforeDownload(int browser, int download, const QString& url,
-                        const QString& suggestedName, qint64 totalBytes, QString& fullPath);
+                        const QString& suggestedName, qint64 totalBytes);
   // An accepted download moved on. `fullPath` is the file it goes to; `total` is
   // the size the server announced, -1 while unknown or when it announced none.
   // An interrupted download may start again from the beginning (the engine tries
@@ -428,16 +429,13 @@ class TChromium : public QObject {
   void WirePage(int id, TChromiumPage* page);
   // A page asks for a new window (window.open, target=_blank).
   TChromiumPage* CreatePopup();
-  // Runs the OnClose question, then closes or waits for the host widget.
+  // Tells OnClose and asks the client, then closes or waits for the host widget.
   void BrowserCloseRequested(int browser);
   void FinishClose(int browser);
   void ReportLoadingState(int browser);
   void ApplyZoom(int browser = 0);  // 0: the main browser
-  // The component's profile, or the engine's until the component has its own;
-  // nullptr while the engine is not ready.
-  QWebEngineProfile* EngineProfile() const;
-
   QWebEngineProfile* FProfile;
+  TChromiumClient* FClient = nullptr;
   std::map<int, std::unique_ptr<TBrowser>> FBrowsers;
   int FMainId = 0;
   int FPreparedId = 0;    // a main browser started by PrepareBrowser, not yet created

@@ -56,7 +56,7 @@ struct TChromium::TBrowser {
   bool canGoForward = false;
   bool stateReported = false;
   bool reportedLoading = false;
-  bool closeAsked = false;    // OnClose has been answered
+  bool closeAsked = false;    // the client has answered CloseAction
   bool leaveUnasked = false;  // closing with every browser: the page's leave question is not asked
   // The user kept the page once. The engine answers no later close request of that
   // page, so the next close goes ahead without one.

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "engine/Chromium.h"
+#include "engine/ChromiumClient.h"
 
 namespace {
 
@@ -111,9 +112,14 @@ void TChromium::DownloadRequested(QWebEngineDownloadRequest* request) {
   } else {
     QString suggested = request->suggestedFileName();
     if (IsEngineNoName(suggested)) suggested.clear();
-    QString fullPath;
-    emit OnBeforeDownload(browser, download, request->url().toString(), suggested,
-                          request->totalBytes(), fullPath);
+    const QString url = request->url().toString();
+    emit OnBeforeDownload(browser, download, url, suggested, request->totalBytes());
+    // A listener may have ended the browser meanwhile; without a client nobody
+    // wants the file: no download without a target.
+    const QString fullPath =
+        FClient && Initialized() && BrowserView(FMainId) == main
+            ? FClient->DownloadTarget(browser, download, url, suggested, request->totalBytes())
+            : QString();
     if (fullPath.isEmpty()) {
       request->cancel();
       return;

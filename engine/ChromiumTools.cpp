@@ -21,24 +21,28 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/ChromiumClient.h"
 #include "engine/ChromiumInternal.h"
 #include "engine/DevToolsChannel.h"
 
 // --- Menu model ---
 
 void TChromium::TCefMenuModel::AddSeparator() {
-  FMenu->addSeparator();
   FIds << 0;
+  FCaptions << QString();
 }
 
 void TChromium::TCefMenuModel::AddItem(int commandId, const QString& caption) {
-  QAction* a = FMenu->addAction(caption);
-  a->setProperty("vxCommand", commandId);
   FIds << commandId;
+  FCaptions << caption;
 }
 
 QList<int> TChromium::TCefMenuModel::CommandIds() const {
   return FIds;
+}
+
+QString TChromium::TCefMenuModel::Caption(int index) const {
+  return FCaptions.value(index);
 }
 
 void TChromium::ContextMenuRequested(int browser, QWebEngineView* view, const QPoint& globalPos,
@@ -58,7 +62,16 @@ void TChromium::ContextMenuRequested(int browser, QWebEngineView* view, const QP
   QMenu* menu = engineMenu ? view->createStandardContextMenu() : new QMenu(view);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setAccessibleName(QStringLiteral("페이지 메뉴"));
-  TCefMenuModel model(menu);
+  const TCefMenuModel model = FClient ? FClient->ContextMenu(browser, params) : TCefMenuModel();
+  const QList<int> ids = model.CommandIds();
+  for (int i = 0; i < ids.size(); ++i) {
+    if (ids[i] == 0) {
+      menu->addSeparator();
+    } else {
+      QAction* a = menu->addAction(model.Caption(i));
+      a->setProperty("vxCommand", ids[i]);
+    }
+  }
   emit OnBeforeContextMenu(browser, params, model);
   connect(menu, &QMenu::triggered, this, [this, browser, params](QAction* a) {
     const QVariant id = a->property("vxCommand");
@@ -266,9 +279,10 @@ void TChromium::VisitNavigationEntry(int index, bool currentOnly) {
       currentOnly ? QList<QWebEngineHistoryItem>{history->currentItem()} : history->items();
   if (index >= items.size()) return;
   const int current = currentOnly ? 0 : history->currentItemIndex();
-  bool more = true;
-  emit OnNavigationVisitorResultAvailable(items[index].url().toString(), index == current, index,
-                                          int(items.size()), more);
+  // Without a client nobody wants the entries: the visit ends.
+  const bool more = FClient && FClient->NavigationEntryVisited(items[index].url().toString(),
+                                                                index == current, index,
+                                                                int(items.size()));
   if (more && index + 1 < items.size())
     QTimer::singleShot(
         0, this, [this, index, currentOnly] { VisitNavigationEntry(index + 1, currentOnly); });
@@ -323,7 +337,7 @@ void TChromium::WatchCookieStore() {
 }
 
 bool TChromium::CookieWritePending() const {
-  QWebEngineProfile* profile = EngineProfile();
+  QWebEngineProfile* profile = FProfile;
   if (!profile || profile != FCookieProfile.data() || FCookieChangedMs == 0) return false;
   // The store reports a change a moment after making it (a cookie set again comes
   // as its removal and its addition, the second possibly after a write that held
@@ -334,7 +348,7 @@ bool TChromium::CookieWritePending() const {
 
 bool TChromium::FlushCookieStore(bool flushImmediately) {
   Q_UNUSED(flushImmediately);
-  QWebEngineProfile* profile = EngineProfile();
+  QWebEngineProfile* profile = FProfile;
   if (!profile || profile->isOffTheRecord() || profile->persistentStoragePath().isEmpty())
     return false;
   // The engine writes its cookie database some 30 s after a change and has no call
@@ -374,7 +388,7 @@ bool TChromium::FlushCookieStore(bool flushImmediately) {
 // --- Engine settings ---
 
 QString TChromium::PreferencesText() const {
-  QWebEngineProfile* profile = EngineProfile();
+  QWebEngineProfile* profile = FProfile;
   if (!profile) return QString();
   QStringList out;
   QWebEngineSettings* s = profile->settings();

@@ -581,7 +581,7 @@ class TestMainFormPolicy : public QObject {
     QWidget host;
     host.resize(400, 300);
     host.show();
-    TChromium other(nullptr);
+    TChromium other(nullptr, GlobalCEFApp->Profile());
     QVERIFY(other.CreateBrowser(&host));
     int otherBefore = 0;
     connect(&other, &TChromium::OnBeforeDownload, this, [&] { ++otherBefore; });

@@ -16,6 +16,7 @@
 
 #include "platform/MainUtil.h"
 #include "browser/MainFormMC.h"
+#include "browser/MainFormTools.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
@@ -267,7 +268,7 @@ class TestMainForm : public QObject {
     // Count the close questions the engine asks.
     int closeAsked = 0, browsersLeftAtClose = -1;
     connect(f->Chromium1, &TChromium::OnClose, this,
-            [&](int, TCefCloseBrowserAction&) { ++closeAsked; });
+            [&](int) { ++closeAsked; });
     QSignalSpy closed(f.get(), &TMainForm::Closed);
     connect(f.get(), &TMainForm::Closed, this,
             [&] { browsersLeftAtClose = f->Chromium1->BrowserCount(); });
@@ -465,8 +466,8 @@ class TestMainForm : public QObject {
     ShowAndWait(*f);
     QWebEngineView* view = f->Chromium1->BrowserView(f->Chromium1->BrowserId());
     QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QString("Start"), 20000);
-    QVERIFY(f->PopupMenu1->actions().contains(f->mmFindText));
-    QCOMPARE(f->mmFindText->text(), QStringLiteral("문자 찾기"));
+    QVERIFY(f->PopupMenu1->actions().contains(f->PageTools()->mmFindText));
+    QCOMPARE(f->PageTools()->mmFindText->text(), QStringLiteral("문자 찾기"));
     for (int round = 0; round < 2; ++round) {
       f->activateWindow();
       view->setFocus();
@@ -500,7 +501,7 @@ class TestMainForm : public QObject {
     TChromium::TContextMenuParams at;
     at.XCoord = 40;
     at.YCoord = 40;
-    f->Chromium1ContextMenuCommand(f->Chromium1->BrowserId(), at, 26504);  // Modify HTML document
+    f->PageTools()->Chromium1ContextMenuCommand(f->Chromium1->BrowserId(), at, 26504);  // Modify HTML document
     QCOMPARE(f->PanelStatusM->text(), QString::fromUtf8(kScriptInMainFrameText));
     auto styled = std::make_shared<int>(-1);
     QElapsedTimer waited;

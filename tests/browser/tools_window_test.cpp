@@ -27,6 +27,7 @@
 
 #include "platform/MainUtil.h"
 #include "browser/MainFormMC.h"
+#include "browser/MainFormTools.h"
 #include "browser/MainMessages.h"
 #include "browser/ToggleSwitch.h"
 #include "browser/uSimpleTextViewer.h"
@@ -148,8 +149,9 @@ class TestTools : public QObject {
     form = std::make_unique<TMainForm>();
     form->Chromium1->DefaultUrl = server.Url("/a");
     connect(form->Chromium1, &TChromium::OnBeforeContextMenu, this,
-            [this](int browser, const TChromium::TContextMenuParams&, TChromium::TCefMenuModel& m) {
-              // Connected after the window's own handler: the model holds its entries.
+            [this](int browser, const TChromium::TContextMenuParams&,
+                   const TChromium::TCefMenuModel& m) {
+              // Told once the menu is built: the model holds the entries the window added.
               lastMenuBrowser = browser;
               lastMenu = m.CommandIds();
             });
@@ -166,7 +168,7 @@ class TestTools : public QObject {
   void cookieFlushRightAfterStart() {
     QVERIFY(!form->Chromium1->CookieWritePending());
     for (int i = 0; i < 2; ++i)
-      QCOMPARE(Answered([this] { form->mmFlushCookies->trigger(); }), kCookiesFlushed);
+      QCOMPARE(Answered([this] { form->PageTools()->mmFlushCookies->trigger(); }), kCookiesFlushed);
   }
 
   void settingsMenuInBothModes() {
@@ -202,10 +204,10 @@ class TestTools : public QObject {
   void settingsMenuEntries() {
     // Zoom reset.
     form->Chromium1->IncZoomStep();
-    form->mmZoomReset->trigger();
+    form->PageTools()->mmZoomReset->trigger();
     QCOMPARE(form->Chromium1->ZoomPct(), 100.0);
     // Memory figures: four lines, sizes in gb.
-    const QString mem = Answered([this] { form->mmMemoryInfo->trigger(); });
+    const QString mem = Answered([this] { form->PageTools()->mmMemoryInfo->trigger(); });
     const QStringList lines = mem.split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 4);
     QVERIFY2(lines[0].startsWith("전체 메모리 : ") && lines[0].endsWith(" gb"), qPrintable(mem));
@@ -214,7 +216,7 @@ class TestTools : public QObject {
     QVERIFY(lines[3].startsWith("현재 사용율 : ") && lines[3].endsWith(" %"));
     // The cookie store writes itself and keeps its cookies.
     Load("/cookie", "C");
-    const QString flushed = Answered([this] { form->mmFlushCookies->trigger(); });
+    const QString flushed = Answered([this] { form->PageTools()->mmFlushCookies->trigger(); });
     QCOMPARE(flushed, QStringLiteral("The cookies were flushed successfully"));
     QFile db(GlobalCEFApp_ProfileStorage() + "/Cookies");
     QVERIFY(db.open(QIODevice::ReadOnly));
@@ -226,7 +228,7 @@ class TestTools : public QObject {
   // on its own, the flush reports success; only a due write that never comes is a
   // failure.
   void cookieFlushWithNothingDue() {
-    QCOMPARE(Answered([this] { form->mmFlushCookies->trigger(); }), kCookiesFlushed);
+    QCOMPARE(Answered([this] { form->PageTools()->mmFlushCookies->trigger(); }), kCookiesFlushed);
     server.Pages["/cookie2"] =
         "<html><head><title>C2</title><script>document.cookie="
         "'second=yes; max-age=86400; path=/'</script></head><body>cookie</body></html>";
@@ -239,7 +241,7 @@ class TestTools : public QObject {
                                          QUrl(QStringLiteral("https://absent.invalid/")));
     QTRY_VERIFY_WITH_TIMEOUT(!form->Chromium1->CookieWritePending(), 10000);
     for (int i = 0; i < 2; ++i)
-      QCOMPARE(Answered([this] { form->mmFlushCookies->trigger(); }), kCookiesFlushed);
+      QCOMPARE(Answered([this] { form->PageTools()->mmFlushCookies->trigger(); }), kCookiesFlushed);
     QFile db(GlobalCEFApp_ProfileStorage() + "/Cookies");
     QVERIFY(db.open(QIODevice::ReadOnly));
     QVERIFY(db.readAll().contains("second"));
@@ -271,7 +273,7 @@ class TestTools : public QObject {
     QCOMPARE(lastMenu, expected);
     // Muted, the last entry offers to unmute; docked tools are offered to be hidden.
     form->Chromium1->SetAudioMuted(true);
-    form->ShowDevTools();
+    form->PageTools()->ShowDevTools();
     menu = RightClick(MainView());
     QTRY_COMPARE(lastMenu.mid(lastMenu.size() - 2), (QList<int>{26502, 26514}));
     Choose(menu, 26514);
@@ -281,7 +283,7 @@ class TestTools : public QObject {
     Choose(menu, 26513);
     QVERIFY(form->Chromium1->AudioMuted());
     form->Chromium1->SetAudioMuted(false);
-    form->HideDevTools();
+    form->PageTools()->HideDevTools();
   }
 
   void dockedDeveloperTools() {
@@ -389,8 +391,8 @@ class TestTools : public QObject {
     QVERIFY2(hist.size() >= 2, qPrintable(text));
     QCOMPARE(hist.mid(hist.size() - 2), (QStringList{server.Url("/a"), server.Url("/b")}));
     // The header lists, framed as the viewer shows them.
-    form->FRequest = QStringList{"Accept=text/html"};
-    form->FResponse = QStringList{"Set-Cookie=a=1", "Set-Cookie=b=2"};
+    form->PageTools()->FRequest = QStringList{"Accept=text/html"};
+    form->PageTools()->FResponse = QStringList{"Set-Cookie=a=1", "Set-Cookie=b=2"};
     text = Answered([&] { PostMessageTo(form.get(), MAINFORM_SHOWRESPONSE); });
     QCOMPARE(text.split('\n'), (QStringList{"--------------------------",
                                             "Request headers : ", "--------------------------",
@@ -415,14 +417,14 @@ class TestTools : public QObject {
     Load("/framed", "F");
     QTest::qWait(500);
     // The main frame's last request and response: the frames' traffic left out.
-    QVERIFY2(!form->FRequest.isEmpty() && !form->FResponse.isEmpty(), "no headers recorded");
-    QVERIFY(form->FResponse.contains("content-type=text/html; charset=utf-8") ||
-            form->FResponse.contains("Content-Type=text/html; charset=utf-8"));
+    QVERIFY2(!form->PageTools()->FRequest.isEmpty() && !form->PageTools()->FResponse.isEmpty(), "no headers recorded");
+    QVERIFY(form->PageTools()->FResponse.contains("content-type=text/html; charset=utf-8") ||
+            form->PageTools()->FResponse.contains("Content-Type=text/html; charset=utf-8"));
 
     QClipboard* clip = QApplication::clipboard();
     auto clipAfter = [&](int msg, const QString& frameName = QString()) {
       clip->setText(QStringLiteral("unchanged"));
-      form->AskFrameName = [frameName] { return frameName; };
+      form->PageTools()->AskFrameName = [frameName] { return frameName; };
       PostMessageTo(form.get(), msg);
       QTest::qWait(1500);
       return clip->text();
@@ -453,7 +455,7 @@ class TestTools : public QObject {
     QTemporaryDir dir;
     const QString bmp = dir.filePath("page.bmp");
     QString askedExt;
-    form->SaveDialog1 = [&](const QString&, const QString& ext, const QString&) {
+    form->PageTools()->SaveDialog1 = [&](const QString&, const QString& ext, const QString&) {
       askedExt = ext;
       return bmp;
     };
@@ -478,7 +480,7 @@ class TestTools : public QObject {
     QTemporaryDir dir;
     const QString file = dir.filePath(writable ? "prefs.txt" : "missing/prefs.txt");
     QString askedDir, askedExt;
-    form->SaveDialog1 = [&](const QString& d, const QString& ext, const QString&) {
+    form->PageTools()->SaveDialog1 = [&](const QString& d, const QString& ext, const QString&) {
       askedDir = d;
       askedExt = ext;
       return file;
@@ -497,7 +499,7 @@ class TestTools : public QObject {
       QVERIFY(text.contains("IPHandlingPolicy=disable_non_proxied_udp"));
     }
     // Cancelled: nothing asked of the engine, no box.
-    form->SaveDialog1 = [](const QString&, const QString&, const QString&) { return QString(); };
+    form->PageTools()->SaveDialog1 = [](const QString&, const QString&, const QString&) { return QString(); };
     QCOMPARE(Answered([&] { PostMessageTo(form.get(), MAINFORM_SAVEPREFERENCES); }, 1500),
              QString());
   }

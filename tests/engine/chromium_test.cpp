@@ -13,13 +13,17 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QMenu>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
+#include "engine/ChromiumClient.h"
 #include "tests/common/PageScript.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
@@ -34,19 +38,28 @@ struct TEvent {
   bool a = false, b = false, c = false;
 };
 
-// Records every event of a component.
-struct TRecorder {
+// Records every event of a component and answers its questions as set.
+struct TRecorder : TChromiumClient {
   std::vector<TEvent> events;
-  TCefCloseBrowserAction mainAction = cbaClose;
+  TChromium* component = nullptr;
+  TCefCloseBrowserAction mainAction = cbaClose;  // for the main browser; others close
+  QString downloadTarget;                        // the file every download goes to
+
+  TCefCloseBrowserAction CloseAction(int browser) override {
+    events.push_back({"asked", browser, {}});
+    return component && component->IsSameBrowser(browser) ? mainAction : cbaClose;
+  }
+  QString DownloadTarget(int, int, const QString&, const QString&, qint64) override {
+    return downloadTarget;
+  }
 
   void Attach(TChromium& c) {
     using C = TChromium;
+    component = &c;
+    c.SetClient(this);
     auto add = [this](TEvent e) { events.push_back(std::move(e)); };
     QObject::connect(&c, &C::OnAfterCreated, [add](int b) { add({"created", b, {}}); });
-    QObject::connect(&c, &C::OnClose, [this, add, &c](int b, TCefCloseBrowserAction& a) {
-      add({"close", b, {}});
-      if (c.IsSameBrowser(b)) a = mainAction;
-    });
+    QObject::connect(&c, &C::OnClose, [add](int b) { add({"close", b, {}}); });
     QObject::connect(&c, &C::OnBeforeClose, [add](int b) { add({"beforeclose", b, {}}); });
     QObject::connect(&c, &C::OnAddressChange, [add](int b, const QString& u) {
       add({"address", b, u});
@@ -101,12 +114,12 @@ class TestChromium : public QObject {
     host = std::make_unique<QWidget>();
     host->resize(800, 600);
     host->show();
+    QTRY_VERIFY(GlobalCEFApp->GlobalContextInitialized());
     chromium = std::make_unique<TChromium>(nullptr, GlobalCEFApp->Profile());
     chromium->MultiBrowserMode = true;
     chromium->DefaultUrl = url;
     rec = TRecorder();
     rec.Attach(*chromium);
-    QTRY_VERIFY(GlobalCEFApp->GlobalContextInitialized());
     QVERIFY(chromium->CreateBrowser(host.get()));
     QTRY_VERIFY_WITH_TIMEOUT(rec.Count("loading") > 0 && !rec.Last("loading")->a, 20000);
   }
@@ -476,7 +489,7 @@ class TestChromium : public QObject {
     connect(chromium.get(), &TChromium::OnBeforeClose, this, [&] { order << "closed"; });
     // As the main window does it: its host goes once it is asked.
     rec.mainAction = cbaDelay;
-    connect(chromium.get(), &TChromium::OnClose, this, [this](int, TCefCloseBrowserAction&) {
+    connect(chromium.get(), &TChromium::OnClose, this, [this](int) {
       QTimer::singleShot(0, this, [this] { host.reset(); });
     });
     QVERIFY(chromium->PrintToPDF(dir.filePath("x.pdf"), {}, {}));
@@ -497,11 +510,7 @@ class TestChromium : public QObject {
     server.Headers["/dl.bin"] = {"Content-Disposition: attachment; filename=\"dl.bin\""};
     Start(server.Url("/a"));
     QTemporaryDir dir;
-    QString target;
-    const auto watch = connect(chromium.get(), &TChromium::OnBeforeDownload, this,
-                               [&](int, int, const QString&, const QString&, qint64,
-                                   QString& fullPath) { fullPath = target; });
-    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+    QString& target = rec.downloadTarget;
     struct {
       QString path;
       TDownloadState state;
@@ -523,6 +532,101 @@ class TestChromium : public QObject {
     QFile file(dir.filePath("x.bin"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("downloaded"));
+  }
+
+  // The engine's questions go to the component's one client, which answers them
+  // with return values: its right-click entries are in the menu and choosing one
+  // is reported with its command, and it ends a history visit where it wants.
+  // Without a client the component answers safely: no entries, no download, and
+  // its browsers close.
+  void questionsGoToTheClient() {
+    server.Pages["/q.bin"] = "data";
+    server.Types["/q.bin"] = "application/octet-stream";
+    server.Headers["/q.bin"] = {"Content-Disposition: attachment; filename=\"q.bin\""};
+    Start(server.Url("/a"));
+    chromium->LoadURL(server.Url("/b"));
+    QTRY_COMPARE_WITH_TIMEOUT(rec.Last("title")->text, QString("Page B"), 20000);
+
+    struct TClient : TChromiumClient {
+      TChromium::TCefMenuModel menu;
+      QStringList visited;
+      int visitEntries = 0;  // how many entries the client wants
+      TChromium::TCefMenuModel ContextMenu(int, const TChromium::TContextMenuParams&) override {
+        return menu;
+      }
+      bool NavigationEntryVisited(const QString& url, bool, int index, int) override {
+        visited << url;
+        return index + 1 < visitEntries;
+      }
+    } client;
+    client.menu.AddSeparator();
+    client.menu.AddItem(7001, "first");
+    client.menu.AddItem(7002, "second");
+    chromium->SetClient(&client);
+    const auto restore = qScopeGuard([this] { chromium->SetClient(&rec); });
+
+    // History: the client goes on as long as it answers true.
+    const struct {
+      int wanted;
+      QStringList visited;
+    } visits[] = {{5, {server.Url("/a"), server.Url("/b")}}, {1, {server.Url("/a")}}};
+    for (const auto& v : visits) {
+      client.visited.clear();
+      client.visitEntries = v.wanted;
+      QVERIFY(chromium->GetNavigationEntries(false));
+      QTRY_COMPARE(client.visited.size(), v.visited.size());
+      QTest::qWait(200);  // no further entry comes
+      QCOMPARE(client.visited, v.visited);
+    }
+
+    // The right-click menu: the client's entries after the engine's own.
+    QWebEngineView* view = chromium->BrowserView(chromium->BrowserId());
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    QList<QList<int>> built;  // the entries each menu was told to have
+    const auto menus = connect(chromium.get(), &TChromium::OnBeforeContextMenu, this,
+            [&](int, const TChromium::TContextMenuParams&, const TChromium::TCefMenuModel& m) {
+              built << m.CommandIds();
+            });
+    const auto unmenus = qScopeGuard([&] { disconnect(menus); });
+    QSignalSpy chosen(chromium.get(), &TChromium::OnContextMenuCommand);
+    QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
+    QTRY_COMPARE_WITH_TIMEOUT(built.count(), 1, 10000);
+    QCOMPARE(built[0], (QList<int>{0, 7001, 7002}));
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QList<QAction*> actions = menu->actions();
+    QVERIFY(actions.size() >= 3);
+    QCOMPARE(actions.last()->text(), QString("second"));
+    QCOMPARE(actions[actions.size() - 2]->text(), QString("first"));
+    QVERIFY(actions[actions.size() - 3]->isSeparator());
+    actions.last()->trigger();
+    menu->close();
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen[0][2].toInt(), 7002);
+
+    // No client: the menu has the engine's entries only, a download does not start.
+    chromium->SetClient(nullptr);
+    built.clear();
+    QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
+    QTRY_COMPARE_WITH_TIMEOUT(built.count(), 1, 10000);
+    QVERIFY(built[0].isEmpty());
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QApplication::activePopupWidget()->close();
+    QList<QWebEngineDownloadRequest::DownloadState> states;
+    const auto watch = connect(GlobalCEFApp->Profile(), &QWebEngineProfile::downloadRequested,
+                               this, [&](QWebEngineDownloadRequest* r) { states << r->state(); });
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+    QSignalSpy before(chromium.get(), &TChromium::OnBeforeDownload);
+    chromium->LoadURL(server.Url("/q.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(states.size(), 1, 20000);
+    QCOMPARE(before.count(), 1);
+    QCOMPARE(before[0][3].toString(), QString("q.bin"));
+    QCOMPARE(states[0], QWebEngineDownloadRequest::DownloadCancelled);
+    // And its browsers close (the component's own answer).
+    chromium->CloseAllBrowsers();
+    QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 0, 15000);
+    QCOMPARE(rec.Count("asked"), 0);
+    QCOMPARE(rec.Count("close"), 1);
   }
 
   // Without the private channel, developer tools asked to inspect a point open with

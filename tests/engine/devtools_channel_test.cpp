@@ -111,9 +111,9 @@ class TestDevToolsChannel : public QObject {
     host = std::make_unique<QWidget>();
     host->resize(800, 600);
     host->show();
+    QTRY_VERIFY(GlobalCEFApp->GlobalContextInitialized());
     chromium = std::make_unique<TChromium>(nullptr, GlobalCEFApp->Profile());
     chromium->DefaultUrl = "about:blank";
-    QTRY_VERIFY(GlobalCEFApp->GlobalContextInitialized());
     QVERIFY(chromium->CreateBrowser(host.get()));
     connect(chromium.get(), &TChromium::OnRequestHeaders, this,
             [this](int browser, const QStringList& lines) {
