@@ -9,10 +9,10 @@
 #include <QPointer>
 #include <QSaveFile>
 
-#include "platform/MainUtil.h"
-#include "platform/MemoryInfo.h"
 #include "browser/MainFormTools.h"
 #include "browser/ScanTools.h"
+#include "platform/MainUtil.h"
+#include "platform/MemoryInfo.h"
 
 namespace {
 
@@ -26,9 +26,10 @@ QString CrLfLines(const QStringList& lines) {
 }  // namespace
 
 void TPageTools::WireChannelTools() {
-  connect(&Chromium1, &TChromium::OnRequestHeaders, this, [this](int browser, const QStringList& l) {
-    if (Chromium1.IsSameBrowser(browser)) FRequest = l;
-  });
+  connect(&Chromium1, &TChromium::OnRequestHeaders, this,
+          [this](int browser, const QStringList& l) {
+            if (Chromium1.IsSameBrowser(browser)) FRequest = l;
+          });
   connect(&Chromium1, &TChromium::OnResponseHeaders, this,
           [this](int browser, const QStringList& l) {
             if (Chromium1.IsSameBrowser(browser)) FResponse = l;

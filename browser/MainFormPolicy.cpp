@@ -7,13 +7,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QWidget>
 #include <QPointer>
+#include <QWidget>
 
-#include "engine/GlobalCEFApp.h"
-#include "platform/MainUtil.h"
 #include "browser/DownloadName.h"
 #include "browser/MainMessages.h"
+#include "engine/GlobalCEFApp.h"
+#include "platform/MainUtil.h"
 
 TKeyAction DevToolsKeyAction(int key, bool press, bool autoRepeat, bool devToolsVisible) {
   if (key != Qt::Key_F12) return {};
@@ -138,7 +138,7 @@ QString TDownloadTools::Chromium1BeforeDownload(int browser, int download, const
 }
 
 void TDownloadTools::Chromium1DownloadUpdated(int browser, int download, const QString& fullPath,
-                                         TDownloadState state, qint64 received, qint64 total) {
+                                              TDownloadState state, qint64 received, qint64 total) {
   Q_UNUSED(browser);
   if (state != dsInProgress)
     qInfo("download %d of %s: %s, %lld bytes", download, qPrintable(fullPath),

@@ -44,8 +44,7 @@ QString DownloadStatusText(TDownloadState state, const QString& path, qint64 rec
 class TDownloadTools : public QObject {
   Q_OBJECT
  public:
-  TDownloadTools(TChromium& chromium, TStatusSink status, QWidget* window,
-                 QWidget* devToolsHost);
+  TDownloadTools(TChromium& chromium, TStatusSink status, QWidget* window, QWidget* devToolsHost);
   // Connects the browser's download events and takes the F12 key of every window
   // of the program, for as long as this tool exists.
   void Wire();

@@ -9,18 +9,18 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QMenu>
-#include <QWidget>
 #include <QMouseEvent>
 #include <QWebEngineView>
+#include <QWidget>
 
-#include "platform/MainUtil.h"
-#include "platform/MemoryInfo.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"
 #include "browser/uFindFrm.h"
 #include "browser/uSimpleTextViewer.h"
 #include "platform/Dialogs.h"
+#include "platform/MainUtil.h"
+#include "platform/MemoryInfo.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ class TSplitterBar : public QObject {
 
 }  // namespace
 
-TPageTools::TPageTools(TChromium& chromium, TStatusSink status, QWidget* window,
-                       QFrame* splitter, QWidget* devToolsHost)
+TPageTools::TPageTools(TChromium& chromium, TStatusSink status, QWidget* window, QFrame* splitter,
+                       QWidget* devToolsHost)
     : QObject(window),
       Chromium1(chromium),
       FStatus(std::move(status)),
@@ -112,7 +112,8 @@ void TPageTools::Wire(TMainForm& form) {
   connect(&Chromium1, &C::OnPrefsAvailable, this, &TPageTools::Chromium1PrefsAvailable);
   WireChannelTools();
 
-  form.OnMessage(MAINFORM_SHOWDEVTOOLS, [this](const TWindowMessage& m) { ShowDevToolsMsg(m.WParam); });
+  form.OnMessage(MAINFORM_SHOWDEVTOOLS,
+                 [this](const TWindowMessage& m) { ShowDevToolsMsg(m.WParam); });
   form.OnMessage(MAINFORM_HIDEDEVTOOLS, [this](const TWindowMessage&) { HideDevToolsMsg(); });
   form.OnMessage(MAINFORM_COPYHTML, [this](const TWindowMessage&) { CopyHTMLMsg(); });
   form.OnMessage(MAINFORM_SHOWRESPONSE, [this](const TWindowMessage&) { ShowResponseMsg(); });
@@ -123,9 +124,9 @@ void TPageTools::Wire(TMainForm& form) {
   form.OnMessage(MAINFORM_TAKESNAPSHOT, [this](const TWindowMessage&) { TakeSnapshotMsg(); });
   form.OnMessage(MAINFORM_SHOWNAVIGATION, [this](const TWindowMessage&) { ShowNavigationMsg(); });
   form.OnMessage(MAINFORM_COOKIESFLUSHED,
-            [this](const TWindowMessage& m) { CookiesFlushedMsg(m.LParam); });
+                 [this](const TWindowMessage& m) { CookiesFlushedMsg(m.LParam); });
   form.OnMessage(MAINFORM_PREFS_AVLBL,
-            [this](const TWindowMessage& m) { PreferencesAvailableMsg(m.LParam); });
+                 [this](const TWindowMessage& m) { PreferencesAvailableMsg(m.LParam); });
 
   SaveDialog1 = [this](const QString& dir, const QString& ext, const QString& filter) {
     QFileDialog dlg(FWindow, QStringLiteral("다른 이름으로 저장"), dir, filter);
@@ -176,7 +177,7 @@ void TPageTools::CookiesFlushedMsg(qintptr lParam) {
   // Told only when the store was seen written; a flush the engine did not carry
   // out is a failure, not a success.
   Dialogs::ShowMessage(FWindow, lParam ? QStringLiteral("The cookies were flushed successfully")
-                                    : QStringLiteral("쿠키 초기화 실패"));
+                                       : QStringLiteral("쿠키 초기화 실패"));
 }
 
 // --- Right-click menu ---
@@ -215,8 +216,8 @@ TChromium::TCefMenuModel TPageTools::Chromium1BeforeContextMenu(
 }
 
 void TPageTools::Chromium1ContextMenuCommand(int browser,
-                                            const TChromium::TContextMenuParams& params,
-                                            int commandId) {
+                                             const TChromium::TContextMenuParams& params,
+                                             int commandId) {
   if (!Chromium1.IsSameBrowser(browser)) {
     if (commandId == 26501) Chromium1.ShowDevToolsWindow(browser);
     return;
@@ -319,7 +320,7 @@ void TPageTools::ShowResponseMsg() {
 }
 
 bool TPageTools::Chromium1NavigationVisitorResultAvailable(const QString& entry, bool current,
-                                                          int index, int total) {
+                                                           int index, int total) {
   Q_UNUSED(current);
   if (!entry.isEmpty()) FNavigation << entry;
   const bool more = index < total - 1;

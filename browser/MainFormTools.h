@@ -94,8 +94,7 @@ class TPageTools : public QObject {
   // The save dialog of the snapshot and the preferences: the start folder, the
   // default extension and the filter; the chosen file or an empty text.
   // Replaceable (tests answer it themselves).
-  std::function<QString(const QString& dir, const QString& ext, const QString& filter)>
-      SaveDialog1;
+  std::function<QString(const QString& dir, const QString& ext, const QString& filter)> SaveDialog1;
   // SaveDialog1 in the Download folder; empty without a dialog or a choice.
   QString AskSaveFile(const QString& ext, const QString& filter);
   // The frame-name question of "Copy displayed text"; replaceable likewise.

@@ -117,8 +117,9 @@ class TChromium : public QObject {
 
   // --- Life span ---
   // Creates the main browser filling `parent` and loads DefaultUrl. False, doing
-  // nothing, without a profile or when a main browser exists already. OnAfterCreated is emitted before it returns (a
-  // pop-up's follows from the event loop).
+  // nothing, without a profile or when a main browser exists already.
+  // OnAfterCreated is emitted before it returns (a pop-up's follows from the
+  // event loop).
   bool CreateBrowser(QWidget* parent);
   // Starts the main browser's page and its load in `parent` before the window
   // shows, so that the engine works on it meanwhile; nothing is reported and the
@@ -402,8 +403,8 @@ class TChromium : public QObject {
   // engine, which drops them); the client is asked for its file right after
   // (TChromiumClient::DownloadTarget). `suggestedName` is the file name the
   // server gives, as it gives it (hostile), empty when it gives none.
-  void OnBeforeDownload(int browser, int download, const QString& url,
-                        const QString& suggestedName, qint64 totalBytes);
+  void OnBeforeDownload(int browser, int download, const QString& url, const QString& suggestedName,
+                        qint64 totalBytes);
   // An accepted download moved on. `fullPath` is the file it goes to; `total` is
   // the size the server announced, -1 while unknown or when it announced none.
   // An interrupted download may start again from the beginning (the engine tries

@@ -32,8 +32,7 @@ class TChromiumClient {
   }
   // One entry of a history visit (TChromium::GetNavigationEntries): true goes on
   // with the next entry, false ends the visit.
-  virtual bool NavigationEntryVisited(const QString& entryUrl, bool current, int index,
-                                      int total) {
+  virtual bool NavigationEntryVisited(const QString& entryUrl, bool current, int index, int total) {
     Q_UNUSED(entryUrl);
     Q_UNUSED(current);
     Q_UNUSED(index);

@@ -280,9 +280,9 @@ void TChromium::VisitNavigationEntry(int index, bool currentOnly) {
   if (index >= items.size()) return;
   const int current = currentOnly ? 0 : history->currentItemIndex();
   // Without a client nobody wants the entries: the visit ends.
-  const bool more = FClient && FClient->NavigationEntryVisited(items[index].url().toString(),
-                                                                index == current, index,
-                                                                int(items.size()));
+  const bool more =
+      FClient && FClient->NavigationEntryVisited(items[index].url().toString(), index == current,
+                                                 index, int(items.size()));
   if (more && index + 1 < items.size())
     QTimer::singleShot(
         0, this, [this, index, currentOnly] { VisitNavigationEntry(index + 1, currentOnly); });

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QProcess>
@@ -13,11 +14,10 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QMenu>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
-#include <QWebEngineProfile>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWidget>
 #include <memory>
@@ -489,9 +489,8 @@ class TestChromium : public QObject {
     connect(chromium.get(), &TChromium::OnBeforeClose, this, [&] { order << "closed"; });
     // As the main window does it: its host goes once it is asked.
     rec.mainAction = cbaDelay;
-    connect(chromium.get(), &TChromium::OnClose, this, [this](int) {
-      QTimer::singleShot(0, this, [this] { host.reset(); });
-    });
+    connect(chromium.get(), &TChromium::OnClose, this,
+            [this](int) { QTimer::singleShot(0, this, [this] { host.reset(); }); });
     QVERIFY(chromium->PrintToPDF(dir.filePath("x.pdf"), {}, {}));
     chromium->CloseAllBrowsers();
     QTRY_COMPARE_WITH_TIMEOUT(chromium->BrowserCount(), 0, 20000);
@@ -584,9 +583,8 @@ class TestChromium : public QObject {
     QWidget* target = view->focusProxy() ? view->focusProxy() : view;
     QList<QList<int>> built;  // the entries each menu was told to have
     const auto menus = connect(chromium.get(), &TChromium::OnBeforeContextMenu, this,
-            [&](int, const TChromium::TContextMenuParams&, const TChromium::TCefMenuModel& m) {
-              built << m.CommandIds();
-            });
+                               [&](int, const TChromium::TContextMenuParams&,
+                                   const TChromium::TCefMenuModel& m) { built << m.CommandIds(); });
     const auto unmenus = qScopeGuard([&] { disconnect(menus); });
     QSignalSpy chosen(chromium.get(), &TChromium::OnContextMenuCommand);
     QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
@@ -613,8 +611,8 @@ class TestChromium : public QObject {
     QTRY_VERIFY(QApplication::activePopupWidget());
     QApplication::activePopupWidget()->close();
     QList<QWebEngineDownloadRequest::DownloadState> states;
-    const auto watch = connect(GlobalCEFApp->Profile(), &QWebEngineProfile::downloadRequested,
-                               this, [&](QWebEngineDownloadRequest* r) { states << r->state(); });
+    const auto watch = connect(GlobalCEFApp->Profile(), &QWebEngineProfile::downloadRequested, this,
+                               [&](QWebEngineDownloadRequest* r) { states << r->state(); });
     const auto unwatch = qScopeGuard([&] { disconnect(watch); });
     QSignalSpy before(chromium.get(), &TChromium::OnBeforeDownload);
     chromium->LoadURL(server.Url("/q.bin"));
