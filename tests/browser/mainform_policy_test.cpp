@@ -131,7 +131,10 @@ class TestMainFormPolicy : public QObject {
     disconnect(beforeWatch);
     beforeWatch =
         connect(c, &TChromium::OnBeforeDownload, this,
-                [this](int, int, const QString&, const QString& name) { suggested << name; });
+                [this](int, int, const QString&, const QString& name) { suggested << name; },
+                // Queued, as any listener may be: the signal only tells, the file
+                // the download goes to is the window's answer to the engine.
+                Qt::QueuedConnection);
   }
   QString Docs() const { return home.filePath("docs"); }
   // Points the desktop's documents folder at `dir` (read afresh for each download).
