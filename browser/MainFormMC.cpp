@@ -22,16 +22,13 @@
 #include "platform/MainUtilUi.h"
 #include "platform/SubReadbox.h"
 #include "platform/Theme.h"
-#include "browser/DelayedRefresh.h"
+#include "browser/CloudTool.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
 #include "browser/uFindFrm.h"
 #include "browser/uSimpleTextViewer.h"
 #include "cloud/Transfer.h"
-#include "cloudwin/DataOpenKX5.h"
-#include "cloudwin/DataOpenMemo.h"
-#include "cloudwin/DataOpenPDF.h"
 #include "platform/AccessibleLabel.h"
 #include "platform/AccessibleSweep.h"
 #include "platform/AppFolders.h"
@@ -165,13 +162,11 @@ TMainForm::TMainForm() {
   connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
   connect(btnMainExit, &QToolButton::clicked, this, &TMainForm::btnMainExitClick);
 
-  FDelayRefresh = std::make_unique<TDelayedRefreshControl>([this] {
-    // On the refresh thread: hand the refresh to the window's thread, no waiting.
-    PostToUiThread(this, [this] { DelayedRefreshStep(); });
-  });
   WireNavigation();
   WireCapture();
-  WireCloudWindows();
+  FCloud = std::make_unique<TCloudTool>(TCloudTool::TParts{
+      this, pnNavControl, btn7KX3FileKX5, btn7KX3FilePDF, btn7KX3FileMemo, Chromium1,
+      [this] { return FClosing; }, [this](bool b) { MainButtonEnable(b); }});
   WireTools();
   WirePolicy();
   FormCreate();
@@ -499,13 +494,6 @@ void TMainForm::FormCreate() {
                                                     "실패할 수 있습니다."));
     });
   }
-
-  frmDataOpenKX5 = new TfrmDataOpenKX5(this);
-  frmDataOpenKX5->hide();
-  frmDataOpenPDF = new TfrmDataOpenPDF(this);
-  frmDataOpenPDF->hide();
-  frmDataOpenMemo = new TfrmDataOpenMemo(this);
-  frmDataOpenMemo->hide();
 }
 
 void TMainForm::showEvent(QShowEvent* e) {
@@ -657,18 +645,9 @@ void TMainForm::moveEvent(QMoveEvent* e) {
 }
 
 void TMainForm::FormDestroy() {
-  // The cloud windows first: each unregisters its transfer listener, which arms
-  // the delayed refresh below (the first one also releases FPopulator).
-  TfrmDataOpenKX5* kx5 = frmDataOpenKX5;
-  frmDataOpenKX5 = nullptr;
-  delete kx5;
-  TfrmDataOpenPDF* pdf = frmDataOpenPDF;
-  frmDataOpenPDF = nullptr;
-  delete pdf;
-  TfrmDataOpenMemo* memo = frmDataOpenMemo;
-  frmDataOpenMemo = nullptr;
-  delete memo;
-  FDelayRefresh.reset();  // stops a waiting refresh thread
+  // The cloud windows first, and their delayed refresh (the first window also
+  // releases FPopulator).
+  FCloud.reset();
   // Transfers still running report to this window's status line: give them a
   // while to end; those that do not, report to nobody from here on.
   TCloudTransferManager& transfers = TCloudTransferManager::Instance();
@@ -691,35 +670,9 @@ void TMainForm::MainButtonEnable(bool b) {
 }
 
 void TMainForm::DialogAllClose() {
-  QWidget* windows[] = {frmDataOpenKX5, frmDataOpenPDF, frmDataOpenMemo};
-  for (QWidget* w : windows)
-    if (w && w->isVisible()) w->close();
+  if (FCloud) FCloud->DialogAllClose();
 }
 
 void TMainForm::ShowStatusText(const QString& aText) {
   if (!FClosing) PanelStatusM->setText(aText);
-}
-
-// --- Delayed refresh of the cloud windows ---
-
-void TMainForm::ArmDelayedRefresh(int jobStatus) {
-  if (FDelayRefresh) FDelayRefresh->JobUpdated(jobStatus);
-}
-
-bool TMainForm::DelayedRefreshPending() const {
-  return FDelayRefresh && FDelayRefresh->Pending();
-}
-
-void TMainForm::DelayedRefreshStep() {
-  if (frmDataOpenPDF && frmDataOpenPDF->isVisible()) {
-    qInfo("delayed refresh: PDF window");
-    frmDataOpenPDF->RefreshCloud();
-    frmDataOpenPDF->RefreshLocal();
-  } else if (frmDataOpenKX5 && frmDataOpenKX5->isVisible()) {
-    qInfo("delayed refresh: KX5 window");
-    frmDataOpenKX5->RefreshCloud();
-  } else if (frmDataOpenMemo && frmDataOpenMemo->isVisible()) {
-    qInfo("delayed refresh: memo window");
-    frmDataOpenMemo->RefreshCloud();
-  }
 }

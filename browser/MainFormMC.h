@@ -24,11 +24,8 @@
 #include <memory>
 #include <vector>
 
-class TDelayedRefreshControl;
+class TCloudTool;
 class TToggleSwitch;
-class TfrmDataOpenKX5;
-class TfrmDataOpenPDF;
-class TfrmDataOpenMemo;
 class TMainFormNotice;
 class TWindowMessage;
 
@@ -80,10 +77,6 @@ public:
   void MainButtonEnable(bool b);
   void DialogAllClose();
   void ShowStatusText(const QString& aText);
-  // A transfer job's status changed (any thread): status 2 (finished) re-arms the
-  // delayed refresh of the visible cloud window, or starts it.
-  void ArmDelayedRefresh(int jobStatus);
-  bool DelayedRefreshPending() const;
 
   // --- State ---
   QStringList FResponse;
@@ -158,15 +151,9 @@ private:
 public:
   // ===== End of capture area =====
 
-  // ===== Cloud windows: bodies in browser/MainFormCloud.cpp =====
-  // The S3 connection settings every sign-in writes its account into.
-  TAmazonConnectionInfo AmazonConnectionInfo1;
-  // Connects the tool bar's three cloud buttons.
-  void WireCloudWindows();
-  // Each shows its window and closes the other two (one visible at a time).
-  void btn7KX3FileKX5Click();
-  void btn7KX3FilePDFClick();
-  void btn7KX3FileMemoClick();
+  // ===== Cloud windows: the tool in browser/CloudTool.h =====
+  // The cloud buttons, their windows (built on first use) and the connection settings.
+  TCloudTool& Cloud() const { return *FCloud; }
   // ===== End of cloud windows =====
 
   // ===== Menus and browser tools: bodies in browser/MainFormTools.cpp =====
@@ -278,7 +265,6 @@ private:
   void Chromium1BeforeClose(int browser);
   void BrowserCreatedMsg();
   void BrowserDestroyMsg();
-  void DelayedRefreshStep();
 
   // The scan tool bar's buttons from their one description (MainFormMC.cpp).
   void BuildScanBar();
@@ -287,7 +273,7 @@ private:
   bool FShown = false;
   QStringList FMissingFolders;  // program folders that could not be made
   int FCreateRetries = 0;
-  std::unique_ptr<TDelayedRefreshControl> FDelayRefresh;
+  std::unique_ptr<TCloudTool> FCloud;
   std::unique_ptr<TMainFormNotice> FNotice;
   std::map<int, std::function<void(const TWindowMessage&)>> FMessageHandlers;
 };

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/MainUtil.h"
+#include "browser/CloudTool.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"
@@ -195,7 +196,8 @@ class TestMainForm : public QObject {
     QVERIFY(!f->DevTools->isVisible() && !f->Splitter1->isVisible());
     QCOMPARE(f->PanelStatusM->geometry().left(), f->StatusBarMain->geometry().right() + 1);
 
-    // Creation: address list, folders, cloud windows hidden, owned, in order.
+    // Creation: address list, folders; the cloud windows are built when first
+    // wanted, hidden and owned by the window, each once.
     QCOMPARE(f->cbHttpURL->count(), 3);
     QCOMPARE(f->cbHttpURL->itemText(0), QString("one.example"));
     QCOMPARE(f->cbHttpURL->itemText(2), QString("three.example"));
@@ -205,17 +207,25 @@ class TestMainForm : public QObject {
     QVERIFY(QFileInfo(QString::fromStdString(cache_Dir)).isDir());
     QVERIFY(f->Chromium1->MultiBrowserMode);
     QCOMPARE(f->Chromium1->DefaultUrl, server.Url("/start"));
-    QList<QWidget*> order;
-    for (QObject* o : f->children())
-      if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMenu*>(w))
-        order << w;
-    QCOMPARE(order, (QList<QWidget*>{frmDataOpenKX5, frmDataOpenPDF, frmDataOpenMemo, FindFrm,
-                                      SimpleTextViewerFrm}));
-    for (QWidget* w : order) QVERIFY(!w->isVisible());
-    QVERIFY(frmDataOpenKX5->FCloudList.empty() && frmDataOpenPDF->FLocalList.empty());
+    auto ownWindows = [&f] {
+      QList<QWidget*> order;
+      for (QObject* o : f->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMenu*>(w))
+          order << w;
+      return order;
+    };
+    QCOMPARE(ownWindows(), (QList<QWidget*>{FindFrm, SimpleTextViewerFrm}));
+    TCloudTool& cloud = f->Cloud();
+    const QPointer<QWidget> cloudWindows[] = {cloud.KX5Window(), cloud.PDFWindow(),
+                                              cloud.MemoWindow()};
+    QCOMPARE(cloud.KX5Window(), cloudWindows[0]);
+    QCOMPARE(ownWindows(), (QList<QWidget*>{FindFrm, SimpleTextViewerFrm, cloudWindows[0],
+                                            cloudWindows[1], cloudWindows[2]}));
+    for (QWidget* w : ownWindows()) QVERIFY(!w->isVisible());
+    QVERIFY(cloud.KX5Window()->FCloudList.empty() && cloud.PDFWindow()->FLocalList.empty());
 
     f.reset();
-    QVERIFY(!frmDataOpenKX5 && !frmDataOpenPDF && !frmDataOpenMemo);
+    for (const QPointer<QWidget>& w : cloudWindows) QVERIFY(!w);
     QVERIFY(!FindFrm && !SimpleTextViewerFrm);
     QVERIFY(MainForm == nullptr);
   }
@@ -229,11 +239,12 @@ class TestMainForm : public QObject {
     f->MainButtonEnable(true);
     QVERIFY(f->tgsHttpType->isEnabled() && f->btn7KX3Home->isEnabled());
 
-    frmDataOpenPDF->show();
-    frmDataOpenMemo->show();
+    TCloudTool& cloud = f->Cloud();
+    cloud.PDFWindow()->show();
+    cloud.MemoWindow()->show();
     f->DialogAllClose();
-    QVERIFY(!frmDataOpenKX5->isVisible() && !frmDataOpenPDF->isVisible() &&
-            !frmDataOpenMemo->isVisible());
+    QVERIFY(!cloud.KX5Window()->isVisible() && !cloud.PDFWindow()->isVisible() &&
+            !cloud.MemoWindow()->isVisible());
 
     f->ShowStatusText("abc");
     QCOMPARE(f->PanelStatusM->text(), QString("abc"));
@@ -321,6 +332,10 @@ class TestMainForm : public QObject {
 
   void delayedRefreshOfTheVisibleCloudWindow() {
     auto f = NewForm();
+    TCloudTool& cloud = f->Cloud();
+    TfrmDataOpenKX5* frmDataOpenKX5 = cloud.KX5Window();
+    TfrmDataOpenPDF* frmDataOpenPDF = cloud.PDFWindow();
+    TfrmDataOpenMemo* frmDataOpenMemo = cloud.MemoWindow();
     struct {
       QWidget* visible;
       int pdfCloud, pdfLocal, kx5, memo;
@@ -348,17 +363,17 @@ class TestMainForm : public QObject {
       std::thread worker([&] {
         for (int i = 0; i < 3; ++i) {
           if (i) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-          f->ArmDelayedRefresh(1);  // a job update that is no finish
+          cloud.ArmDelayedRefresh(1);  // a job update that is no finish
           if (i == 2) {
             sinceThird.start();
             third = true;
           }
-          f->ArmDelayedRefresh(2);
+          cloud.ArmDelayedRefresh(2);
         }
       });
       QTRY_VERIFY(third.load());
       worker.join();
-      QTRY_VERIFY_WITH_TIMEOUT(!f->DelayedRefreshPending(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(!cloud.DelayedRefreshPending(), 5000);
       QTest::qWait(c.visible ? 50 : 300);
       QCOMPARE(pdfCloud.count(), c.pdfCloud);
       QCOMPARE(pdfLocal.count(), c.pdfLocal);
