@@ -13,8 +13,13 @@
 
 TCloudTool::TCloudTool(TParts parts) : FParts(std::move(parts)) {
   FDelayRefresh = std::make_unique<TDelayedRefreshControl>([this] {
-    // On the refresh thread: hand the refresh to the UI thread, no waiting.
-    PostToUiThread(this, [this] { DelayedRefreshStep(); });
+    // On the refresh thread: hand the refresh to the UI thread, no waiting. It
+    // stays pending until it has run there.
+    ++FRefreshesQueued;
+    PostToUiThread(this, [this] {
+      DelayedRefreshStep();
+      --FRefreshesQueued;
+    });
   });
   connect(FParts.KX5Button, &QToolButton::clicked, this, [this] { btn7KX3FileKX5Click(); });
   connect(FParts.PDFButton, &QToolButton::clicked, this, [this] { btn7KX3FilePDFClick(); });
@@ -115,7 +120,7 @@ void TCloudTool::ArmDelayedRefresh(int jobStatus) {
 }
 
 bool TCloudTool::DelayedRefreshPending() const {
-  return FDelayRefresh && FDelayRefresh->Pending();
+  return FRefreshesQueued > 0 || (FDelayRefresh && FDelayRefresh->Pending());
 }
 
 void TCloudTool::DelayedRefreshStep() {

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -56,7 +57,8 @@ class TCloudTool : public QObject, public TCloudHost {
   void CloseWindow(TCloudWindowKind kind);
   // Closes every shown window.
   void DialogAllClose();
-  // A refresh thread is waiting.
+  // A refresh is on its way: a refresh thread waits, or its refresh has yet to
+  // run on the UI thread.
   bool DelayedRefreshPending() const;
 
   // --- TCloudHost ---
@@ -82,5 +84,6 @@ class TCloudTool : public QObject, public TCloudHost {
   QPointer<TfrmDataOpenKX5> FKX5;
   QPointer<TfrmDataOpenPDF> FPDF;
   QPointer<TfrmDataOpenMemo> FMemo;
+  std::atomic<int> FRefreshesQueued{0};
   std::unique_ptr<TDelayedRefreshControl> FDelayRefresh;
 };

@@ -124,6 +124,11 @@ class TestMainForm : public QObject {
 
   void layoutAndCreation() {
     auto f = NewForm();
+    // A scan tool bar button where designed.
+    auto design = [](TScanBarButton b) {
+      return QRect(kScanBarDesignLefts[b], kScanBarButtonTop, kScanBarButtonWidth,
+                   kScanBarButtonHeight);
+    };
     struct {
       QWidget* w;
       QWidget* parent;
@@ -138,12 +143,12 @@ class TestMainForm : public QObject {
         {f->btnHttpGo, f->pnConfig, {6, 3, 34, 32}, "검색"},
         {f->btnHttpFontZoomIn, f->pnConfig, {65, 3, 34, 32}, "글꼴 확대"},
         {f->btnHttpFontZoomOut, f->pnConfig, {104, 3, 34, 32}, "글꼴 축소"},
-        {f->btn7KX3Home, f->pnHttp7KX3, {5, 2, 120, 32}, "홈페이지로 가기"},
-        {f->btn7KX3Comment, f->pnHttp7KX3, {216, 2, 120, 32}, "도면에 코멘트 작성 하기"},
-        {f->btn7KX3CapturePDF, f->pnHttp7KX3, {345, 2, 120, 32}, " 화면캡쳐하여 PDF 저장하기"},
-        {f->btn7KX3FileKX5, f->pnHttp7KX3, {501, 2, 120, 32}, "KX5 파일 클라우드 관리"},
-        {f->btn7KX3FilePDF, f->pnHttp7KX3, {630, 2, 120, 32}, "PDF 파일 클라우드 관리"},
-        {f->btn7KX3FileMemo, f->pnHttp7KX3, {759, 2, 120, 32}, ""},
+        {f->btn7KX3Home, f->pnHttp7KX3, design(sbbHome), "홈페이지로 가기"},
+        {f->btn7KX3Comment, f->pnHttp7KX3, design(sbbComment), "도면에 코멘트 작성 하기"},
+        {f->btn7KX3CapturePDF, f->pnHttp7KX3, design(sbbCapture), " 화면캡쳐하여 PDF 저장하기"},
+        {f->btn7KX3FileKX5, f->pnHttp7KX3, design(sbbKX5Cloud), "KX5 파일 클라우드 관리"},
+        {f->btn7KX3FilePDF, f->pnHttp7KX3, design(sbbPDFCloud), "PDF 파일 클라우드 관리"},
+        {f->btn7KX3FileMemo, f->pnHttp7KX3, design(sbbMemoCloud), ""},
         {f->tgsHttpType, f->Panel1, {11, 7, 97, 22}, "일반 브라우저/스캔 전용 브라우저 스위치"},
     };
     for (auto& b : buttons) {
