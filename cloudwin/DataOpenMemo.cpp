@@ -7,7 +7,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 namespace {
 
 const char* const kOpenDrawingFirst = "먼저 도면을 여세요 (메모는 도면 화면에서만 열 수 있습니다)";
