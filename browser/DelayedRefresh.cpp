@@ -71,7 +71,9 @@ void TDelayedRefreshControl::JobUpdated(int status) {
 
 bool TDelayedRefreshControl::Pending() const {
   std::lock_guard lock(FLock);
-  return FDelayThread != nullptr;
+  // A thread that has left its wait is no longer FDelayThread but is still
+  // handing over its refresh until it stops running.
+  return FDelayThread != nullptr || FRunning > 0;
 }
 
 void TDelayedRefreshControl::WaitIdle() {

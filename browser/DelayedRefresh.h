@@ -46,7 +46,8 @@ class TDelayedRefreshControl {
   // A transfer job's status changed (any thread). Status 2 (finished) re-arms the
   // waiting thread, or starts one.
   void JobUpdated(int status);
-  // A refresh thread is waiting.
+  // A refresh thread is waiting, or has yet to hand its refresh over: false only
+  // when no refresh is on its way.
   bool Pending() const;
   // Blocks until no refresh thread runs (tests).
   void WaitIdle();

@@ -23,7 +23,7 @@
 #include "browser/MainFormMC.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"
-#include "cloudwin/DataOpenPDF.h"
+#include "browser/CloudTool.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -102,7 +102,7 @@ void TMainForm::btn7KX3CapturePDFClick() {
     Dialogs::ShowMessage(this, message);
   };
 
-  if (frmDataOpenPDF && frmDataOpenPDF->isVisible()) frmDataOpenPDF->close();
+  Cloud().CloseWindow(cwkPDF);
   MainButtonEnable(false);
   Chromium1->StopLoad();
 

@@ -22,16 +22,13 @@
 #include "platform/MainUtilUi.h"
 #include "platform/SubReadbox.h"
 #include "platform/Theme.h"
-#include "browser/DelayedRefresh.h"
+#include "browser/CloudTool.h"
 #include "browser/MainFormPolicy.h"
 #include "browser/MainFormTools.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
 #include "cloud/Transfer.h"
-#include "cloudwin/DataOpenKX5.h"
-#include "cloudwin/DataOpenMemo.h"
-#include "cloudwin/DataOpenPDF.h"
 #include "platform/AccessibleLabel.h"
 #include "platform/AccessibleSweep.h"
 #include "platform/AppFolders.h"
@@ -166,17 +163,15 @@ TMainForm::TMainForm() {
   connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
   connect(btnMainExit, &QToolButton::clicked, this, &TMainForm::btnMainExitClick);
 
-  FDelayRefresh = std::make_unique<TDelayedRefreshControl>([this] {
-    // On the refresh thread: hand the refresh to the window's thread, no waiting.
-    PostToUiThread(this, [this] { DelayedRefreshStep(); });
-  });
   const TStatusSink status = [this](const QString& text) { ShowStatusText(text); };
   FPageTools = new TPageTools(*Chromium1, status, this, Splitter1, DevTools);
   FDownloads = new TDownloadTools(*Chromium1, status, this, DevTools);
   PopupMenu1 = FPageTools->PopupMenu1;
   WireNavigation();
   WireCapture();
-  WireCloudWindows();
+  FCloud = std::make_unique<TCloudTool>(TCloudTool::TParts{
+      this, pnNavControl, btn7KX3FileKX5, btn7KX3FilePDF, btn7KX3FileMemo, Chromium1,
+      [this] { return FClosing; }, [this](bool b) { MainButtonEnable(b); }});
   FPageTools->Wire(*this);
   FDownloads->Wire();
   FormCreate();
@@ -345,35 +340,29 @@ void TMainForm::BuildControls() {
 
 namespace {
 
-// The scan tool bar's buttons, left to right: picture, hint, caption, the short
-// caption of a narrow bar, and the place in the bar as designed (960 wide; the
-// last three keep their distance to its right edge). The one description the bar
-// is built and placed from.
-struct TScanBarButton {
+// The scan tool bar's buttons in the order of TScanBarButton (browser/ScanTools.h,
+// which holds their places): picture, hint, caption and the short caption of a
+// narrow bar. The one description the bar is built and placed from.
+struct TScanBarButtonLook {
   QToolButton* TMainForm::*field;
   QStyle::StandardPixmap picture;
   const char* hint;
   const char* caption;
   const char* shortCaption;
-  int designLeft;
-  bool anchoredRight;
 };
-const TScanBarButton kScanBarButtons[] = {
-    {&TMainForm::btn7KX3Home, QStyle::SP_DirHomeIcon, "홈페이지로 가기", " 홈페이지", " 홈", 5,
-     false},
+const TScanBarButtonLook kScanBarButtons[] = {
+    {&TMainForm::btn7KX3Home, QStyle::SP_DirHomeIcon, "홈페이지로 가기", " 홈페이지", " 홈"},
     {&TMainForm::btn7KX3Comment, QStyle::SP_FileDialogContentsView, "도면에 코멘트 작성 하기",
-     " 코멘트", " 코멘트", 216, false},
+     " 코멘트", " 코멘트"},
     {&TMainForm::btn7KX3CapturePDF, QStyle::SP_DialogSaveButton, " 화면캡쳐하여 PDF 저장하기",
-     " PDF 화면캡처", " 캡처", 345, false},
-    {&TMainForm::btn7KX3FileKX5, QStyle::SP_DriveNetIcon, "KX5 파일 클라우드 관리",
-     " KX5 클라우드", " KX5", 501, true},
-    {&TMainForm::btn7KX3FilePDF, QStyle::SP_DriveNetIcon, "PDF 파일 클라우드 관리",
-     " PDF 클라우드", " PDF", 630, true},
-    {&TMainForm::btn7KX3FileMemo, QStyle::SP_DriveNetIcon, "", " 메모 클라우드", " 메모", 759, true},
+     " PDF 화면캡처", " 캡처"},
+    {&TMainForm::btn7KX3FileKX5, QStyle::SP_DriveNetIcon, "KX5 파일 클라우드 관리", " KX5 클라우드",
+     " KX5"},
+    {&TMainForm::btn7KX3FilePDF, QStyle::SP_DriveNetIcon, "PDF 파일 클라우드 관리", " PDF 클라우드",
+     " PDF"},
+    {&TMainForm::btn7KX3FileMemo, QStyle::SP_DriveNetIcon, "", " 메모 클라우드", " 메모"},
 };
-constexpr int kScanBarButtonWidth = 120;  // with the caption; 34 with the picture alone
-constexpr int kScanBarButtonTop = 2;
-constexpr int kScanBarButtonHeight = 32;
+static_assert(std::size(kScanBarButtons) == kScanBarButtonCount);
 
 // Lays the bar out again whenever it changes its size.
 class TScanBarResizeWatch : public QObject {
@@ -396,17 +385,19 @@ class TScanBarResizeWatch : public QObject {
 
 void TMainForm::BuildScanBar() {
   FScanBarSlots.clear();
-  for (const TScanBarButton& d : kScanBarButtons) {
+  for (int i = 0; i < kScanBarButtonCount; ++i) {
+    const TScanBarButtonLook& d = kScanBarButtons[i];
     const QString caption = QString::fromUtf8(d.caption);
     QToolButton* b = PictureButton(
-        pnHttp7KX3, {d.designLeft, kScanBarButtonTop, kScanBarButtonWidth, kScanBarButtonHeight},
+        pnHttp7KX3,
+        {kScanBarDesignLefts[i], kScanBarButtonTop, kScanBarButtonWidth, kScanBarButtonHeight},
         d.picture, QString::fromUtf8(d.hint), caption);
     this->*d.field = b;
     // What the button needs in each style, measured in the window's font.
     TScanBarSlot slot;
-    slot.designLeft = d.designLeft;
+    slot.designLeft = kScanBarDesignLefts[i];
     slot.designWidth = kScanBarButtonWidth;
-    slot.anchoredRight = d.anchoredRight;
+    slot.anchoredRight = i >= kScanBarFirstAnchored;
     // As designed: the cloud windows and the program's users find the buttons
     // where they were (a caption wider than that in the window's font is cut, as
     // it always was); the shorter captions of a narrow bar are shown whole.
@@ -427,7 +418,7 @@ void TMainForm::LayoutScanBar() {
   const TScanBarLayout layout = ScanBarLayout(FScanBarSlots, pnHttp7KX3->width());
   if (!layout.fits) qWarning("the scan tool bar is too narrow for its buttons");
   for (size_t i = 0; i < std::size(kScanBarButtons); ++i) {
-    const TScanBarButton& d = kScanBarButtons[i];
+    const TScanBarButtonLook& d = kScanBarButtons[i];
     QToolButton* b = this->*d.field;
     const QString caption = QString::fromUtf8(d.caption);
     switch (layout.style) {
@@ -499,13 +490,6 @@ void TMainForm::FormCreate() {
                                                     "실패할 수 있습니다."));
     });
   }
-
-  frmDataOpenKX5 = new TfrmDataOpenKX5(this);
-  frmDataOpenKX5->hide();
-  frmDataOpenPDF = new TfrmDataOpenPDF(this);
-  frmDataOpenPDF->hide();
-  frmDataOpenMemo = new TfrmDataOpenMemo(this);
-  frmDataOpenMemo->hide();
 }
 
 void TMainForm::showEvent(QShowEvent* e) {
@@ -681,18 +665,9 @@ void TMainForm::moveEvent(QMoveEvent* e) {
 }
 
 void TMainForm::FormDestroy() {
-  // The cloud windows first: each unregisters its transfer listener, which arms
-  // the delayed refresh below (the first one also releases FPopulator).
-  TfrmDataOpenKX5* kx5 = frmDataOpenKX5;
-  frmDataOpenKX5 = nullptr;
-  delete kx5;
-  TfrmDataOpenPDF* pdf = frmDataOpenPDF;
-  frmDataOpenPDF = nullptr;
-  delete pdf;
-  TfrmDataOpenMemo* memo = frmDataOpenMemo;
-  frmDataOpenMemo = nullptr;
-  delete memo;
-  FDelayRefresh.reset();  // stops a waiting refresh thread
+  // The cloud windows first, and their delayed refresh (the first window also
+  // releases FPopulator).
+  FCloud.reset();
   // Transfers still running report to this window's status line: give them a
   // while to end; those that do not, report to nobody from here on.
   TCloudTransferManager& transfers = TCloudTransferManager::Instance();
@@ -714,35 +689,9 @@ void TMainForm::MainButtonEnable(bool b) {
 }
 
 void TMainForm::DialogAllClose() {
-  QWidget* windows[] = {frmDataOpenKX5, frmDataOpenPDF, frmDataOpenMemo};
-  for (QWidget* w : windows)
-    if (w && w->isVisible()) w->close();
+  if (FCloud) FCloud->DialogAllClose();
 }
 
 void TMainForm::ShowStatusText(const QString& aText) {
   if (!FClosing) PanelStatusM->setText(aText);
-}
-
-// --- Delayed refresh of the cloud windows ---
-
-void TMainForm::ArmDelayedRefresh(int jobStatus) {
-  if (FDelayRefresh) FDelayRefresh->JobUpdated(jobStatus);
-}
-
-bool TMainForm::DelayedRefreshPending() const {
-  return FDelayRefresh && FDelayRefresh->Pending();
-}
-
-void TMainForm::DelayedRefreshStep() {
-  if (frmDataOpenPDF && frmDataOpenPDF->isVisible()) {
-    qInfo("delayed refresh: PDF window");
-    frmDataOpenPDF->RefreshCloud();
-    frmDataOpenPDF->RefreshLocal();
-  } else if (frmDataOpenKX5 && frmDataOpenKX5->isVisible()) {
-    qInfo("delayed refresh: KX5 window");
-    frmDataOpenKX5->RefreshCloud();
-  } else if (frmDataOpenMemo && frmDataOpenMemo->isVisible()) {
-    qInfo("delayed refresh: memo window");
-    frmDataOpenMemo->RefreshCloud();
-  }
 }

@@ -25,13 +25,10 @@
 #include <memory>
 #include <vector>
 
-class TDelayedRefreshControl;
+class TCloudTool;
 class TDownloadTools;
 class TPageTools;
 class TToggleSwitch;
-class TfrmDataOpenKX5;
-class TfrmDataOpenPDF;
-class TfrmDataOpenMemo;
 class TMainFormNotice;
 class TWindowMessage;
 
@@ -83,10 +80,6 @@ public:
   void MainButtonEnable(bool b);
   void DialogAllClose();
   void ShowStatusText(const QString& aText);
-  // A transfer job's status changed (any thread): status 2 (finished) re-arms the
-  // delayed refresh of the visible cloud window, or starts it.
-  void ArmDelayedRefresh(int jobStatus);
-  bool DelayedRefreshPending() const;
 
   // --- State ---
   std::atomic<bool> FCanClose{false};
@@ -158,15 +151,9 @@ private:
 public:
   // ===== End of capture area =====
 
-  // ===== Cloud windows: bodies in browser/MainFormCloud.cpp =====
-  // The S3 connection settings every sign-in writes its account into.
-  TAmazonConnectionInfo AmazonConnectionInfo1;
-  // Connects the tool bar's three cloud buttons.
-  void WireCloudWindows();
-  // Each shows its window and closes the other two (one visible at a time).
-  void btn7KX3FileKX5Click();
-  void btn7KX3FilePDFClick();
-  void btn7KX3FileMemoClick();
+  // ===== Cloud windows: the tool in browser/CloudTool.h =====
+  // The cloud buttons, their windows (built on first use) and the connection settings.
+  TCloudTool& Cloud() const { return *FCloud; }
   // ===== End of cloud windows =====
 
   // ===== Page tools and downloads: browser/MainFormTools.h, MainFormPolicy.h =====
@@ -213,7 +200,6 @@ private:
   void Chromium1BeforeClose(int browser);
   void BrowserCreatedMsg();
   void BrowserDestroyMsg();
-  void DelayedRefreshStep();
 
   // The scan tool bar's buttons from their one description (MainFormMC.cpp).
   void BuildScanBar();
@@ -222,7 +208,7 @@ private:
   bool FShown = false;
   QStringList FMissingFolders;  // program folders that could not be made
   int FCreateRetries = 0;
-  std::unique_ptr<TDelayedRefreshControl> FDelayRefresh;
+  std::unique_ptr<TCloudTool> FCloud;
   std::unique_ptr<TMainFormNotice> FNotice;
   std::map<int, std::function<void(const TWindowMessage&)>> FMessageHandlers;
 

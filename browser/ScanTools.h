@@ -84,6 +84,22 @@ inline constexpr int kScanBarDesignWidth = 960;
 inline constexpr int kScanBarMargin = 5;
 inline constexpr int kScanBarGap = 9;
 
+// The bar's buttons, left to right, and where each stands in the bar as designed:
+// the one statement of their places. The bar is built from it, the cloud windows
+// open beside the last three, and the tests find the buttons by it. The buttons
+// from the drawing-file one on keep their distance to the bar's right edge.
+enum TScanBarButton { sbbHome, sbbComment, sbbCapture, sbbKX5Cloud, sbbPDFCloud, sbbMemoCloud };
+inline constexpr int kScanBarButtonCount = 6;
+inline constexpr int kScanBarDesignLefts[kScanBarButtonCount] = {5, 216, 345, 501, 630, 759};
+inline constexpr int kScanBarFirstAnchored = sbbKX5Cloud;
+inline constexpr int kScanBarButtonWidth = 120;  // with the caption; 34 with the picture alone
+inline constexpr int kScanBarButtonTop = 2;
+inline constexpr int kScanBarButtonHeight = 32;
+// Button `b`'s distance from its right edge to the bar's right edge, as designed.
+constexpr int ScanBarDesignRightGap(int b) {
+  return kScanBarDesignWidth - kScanBarDesignLefts[b] - kScanBarButtonWidth;
+}
+
 // One button of the bar, left to right: where it stands in the bar as designed
 // and how wide it is there, whether it keeps its distance to the bar's right
 // edge (the buttons after the first such one all do), and its width in each

@@ -21,7 +21,6 @@
 #include "platform/MainUtil.h"
 #include "platform/MainUtilUi.h"
 #include "platform/SubReadbox.h"
-#include "browser/MainFormMC.h"
 #include "platform/UserNotice.h"
 
 namespace {
@@ -86,8 +85,9 @@ QToolButton* CloudRowButton(QHBoxLayout* row, int picture, const QString& captio
 
 // --- Creation and destruction ---
 
-TCloudWindow::TCloudWindow(TMainForm* owner, TCloudWindowKind kind, Qt::WindowFlags flags)
-    : QWidget(owner, flags), FOwner(owner), FKind(kind) {
+TCloudWindow::TCloudWindow(TCloudHost& host, QWidget* parent, TCloudWindowKind kind,
+                           Qt::WindowFlags flags)
+    : QWidget(parent, flags), FHost(host), FKind(kind) {
   setAttribute(Qt::WA_QuitOnClose, false);
   QFont f(QStringLiteral("Arial"));
   f.setPixelSize(16);
@@ -161,19 +161,17 @@ void TCloudWindow::closeEvent(QCloseEvent* e) {
 }
 
 void TCloudWindow::Place() {
-  QWidget* button = OwnButton();
-  if (!button) return;
-  // The button's right edge and the main window's tool bar, on the screen as
-  // they are now (the bar's height and buttons follow the window's width).
-  const QPoint right = button->mapToGlobal(QPoint(button->width(), 0));
-  QWidget* bar = FOwner->pnNavControl;
-  const int barTop = bar->mapToGlobal(QPoint(0, 0)).y();
-  const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
-  QScreen* screen = button->screen() ? button->screen() : QApplication::primaryScreen();
+  // The button's right edge and the host's tool bar, on the screen as they are
+  // now (the bar's height and buttons follow the host window's width).
+  const TCloudAnchor a = FHost.Anchor(FKind);
+  if (!a.Valid) return;
+  QScreen* screen = a.Screen ? a.Screen : QApplication::primaryScreen();
   const QRect area = screen->availableGeometry();
   const QSize size = frameGeometry().size();
-  move(CloudWindowLeft(right.x(), size.width(), area.left(), area.left() + area.width()),
-       CloudWindowTop(barTop, barBottom, size.height(), area.top(), area.top() + area.height()));
+  const int right = area.left() + area.width();
+  const int bottom = area.top() + area.height();
+  move(CloudWindowLeft(a.ButtonTopRight.x(), size.width(), area.left(), right),
+       CloudWindowTop(a.BarTop, a.BarBottom, size.height(), area.top(), bottom));
 }
 
 void TCloudWindow::FocusFirstEmpty() {
@@ -181,7 +179,7 @@ void TCloudWindow::FocusFirstEmpty() {
   for (QLineEdit* box : {eWebserverUserPW, eWebserverUserID})
     if (!box->isHidden() && box->text().isEmpty()) target = box;
   target->setFocus(Qt::ActiveWindowFocusReason);
-  // Once the window is on the screen: typing goes to it, not to the main window.
+  // Once the window is on the screen: typing goes to it, not to the host window.
   QTimer::singleShot(0, this, [this] {
     if (!isVisible()) return;
     raise();
@@ -237,11 +235,11 @@ void TCloudWindow::SetCurrentCloudPath(bool bUpdate, const std::string& containe
 
 QScopeGuard<std::function<void()>> TCloudWindow::HoldForTransfer() {
   EnabledButton();
-  FOwner->MainButtonEnable(false);
+  FHost.SetMainButtonsEnabled(false);
   bLoading = true;
   return QScopeGuard<std::function<void()>>([this] {
     bLoading = false;
-    FOwner->MainButtonEnable(true);
+    FHost.SetMainButtonsEnabled(true);
   });
 }
 
@@ -374,10 +372,10 @@ void TCloudWindow::RefreshLocal() {
 // --- Transfers ---
 
 void TCloudWindow::HandleTransferJobUpdate(TCloudTransferJob& job) {
-  // On the job's thread: only the main window's delayed refresh is touched. A
+  // On the job's thread: only the host's delayed refresh is touched. A
   // failed job changed nothing to show again, and its starter has told the user.
   if (job.JobStatus() != tjsFINISHED || !job.Succeeded()) return;
-  FOwner->ArmDelayedRefresh(tjsFINISHED);
+  FHost.ArmDelayedRefresh(tjsFINISHED);
 }
 
 bool TCloudWindow::WaitForTransfer(const TTransferOutcomePtr& outcome, const TTransferWait& w) {
@@ -387,7 +385,7 @@ bool TCloudWindow::WaitForTransfer(const TTransferOutcomePtr& outcome, const TTr
   wait.Text = QString::fromUtf8(w.Text);
   wait.LimitMs = w.LimitMs;
   wait.Done = [outcome] { return outcome->Finished(); };
-  wait.Stop = [this] { return FOwner->FClosing; };
+  wait.Stop = [this] { return FHost.Closing(); };
   wait.Bytes = [outcome] { return std::pair{outcome->BytesDone(), outcome->BytesTotal()}; };
   return BusyWait(wait) == bweDone;
 }
@@ -409,7 +407,7 @@ bool TCloudWindow::WaitForLocalFile(const std::string& path) {
   int k = 1;
   for (int pass = 1; pass < 600; ++pass) {
     Delay(500);
-    if (FOwner->FClosing) return false;
+    if (FHost.Closing()) return false;
     SetStatus(spinner[k]);
     k = (k + 1) % 4;
     if (isReadAccessFile(path)) return true;
@@ -424,8 +422,8 @@ void TCloudWindow::DeleteSelectedCloudFile() {
   if (!item) return;
   const std::string name = item->s;
   if (!Confirm(name + " 삭제 하겠습니까?")) return;
-  const auto done = qScopeGuard([this] { FOwner->MainButtonEnable(true); });
-  FOwner->MainButtonEnable(false);
+  const auto done = qScopeGuard([this] { FHost.SetMainButtonsEnabled(true); });
+  FHost.SetMainButtonsEnabled(false);
   EnabledButton();
   const TCloudFileRef entry = FCloudFiles->Find(name);
   if (!entry || !FPopulator) {
@@ -439,7 +437,7 @@ void TCloudWindow::DeleteSelectedCloudFile() {
     if (!FPopulator->LastError().empty()) SetStatus(FPopulator->LastError());
     return;
   }
-  Toast(true, FOwner, Q(name + " 삭제됨"));
+  Toast(true, parentWidget(), Q(name + " 삭제됨"));
   Delay(1000);
   RefreshCloud();
 }
@@ -494,7 +492,7 @@ void TCloudWindow::btnWebserverLoginClick() {
   auto signedOut = qScopeGuard([this] { LeaveSignedOut(); });
 
   FPopulator.reset();
-  TCloudConnection ConnectCloud(LName, LKey, LType, &FOwner->AmazonConnectionInfo1);
+  TCloudConnection ConnectCloud(LName, LKey, LType, &FHost.ConnectionInfo());
   FPopulator = GetPopulator(&ConnectCloud, LBucket);
   const TSignInTable& table = SignInTable(FKind);
   if (table.LookingUpTarget == sitLabel)

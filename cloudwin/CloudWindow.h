@@ -1,8 +1,8 @@
 #pragma once
 // The frame the three cloud windows share: a top-level window that stays on
-// top, owned by the main window and created hidden; placement beside its
+// top, owned by its parent window and created hidden; placement beside its
 // tool-bar button; the busy guard; the cloud list and its grid; selection;
-// refresh; the transfer listener that arms the main window's delayed refresh;
+// refresh; the transfer listener that arms the host's delayed refresh;
 // the wait for a transfer's end and its file; the cloud delete; and the sign-in
 // with the per-window table. Each window (drawing files, PDF files, memos) has
 // its own busy flag, listing and constants, and builds its own controls.
@@ -17,6 +17,7 @@
 #include "platform/MainDefine.h"
 #include "cloud/SubCloud.h"
 #include "cloud/Transfer.h"
+#include "cloudwin/CloudHost.h"
 #include "cloudwin/CloudLogic.h"
 
 class QAbstractButton;
@@ -27,7 +28,6 @@ class QLineEdit;
 class QTableWidget;
 class QToolButton;
 class QVBoxLayout;
-class TMainForm;
 
 // How long a window waits for its transfer to end (phase 1 of the wait).
 struct TTransferWait {
@@ -38,7 +38,9 @@ struct TTransferWait {
 class TCloudWindow : public QWidget {
   Q_OBJECT
  public:
-  TCloudWindow(TMainForm* owner, TCloudWindowKind kind, Qt::WindowFlags flags);
+  // `parent` owns the window; the window reaches the program through `host`,
+  // which outlives it.
+  TCloudWindow(TCloudHost& host, QWidget* parent, TCloudWindowKind kind, Qt::WindowFlags flags);
   ~TCloudWindow() override;  // FormDestroy
 
   // --- Common members (each window its own) ---
@@ -55,7 +57,7 @@ class TCloudWindow : public QWidget {
 
   const TCloudWindowSpec& Spec() const { return CloudWindowSpec(FKind); }
 
-  // Showing places the window just below the main window's tool bar, its left
+  // Showing places the window just below the host's tool bar, its left
   // edge at its button's right edge, first, before the window is made and
   // framed: placed later, before the window manager has framed it, its title
   // bar would land above the screen.
@@ -87,8 +89,6 @@ class TCloudWindow : public QWidget {
 
  protected:
   // --- What each window adds ---
-  // The tool-bar button this window is placed beside.
-  virtual QWidget* OwnButton() const = 0;
   // A click on a non-empty cloud list.
   virtual void EnableSelectionButtons() = 0;
   virtual void AfterCloudListRebuilt() {}
@@ -131,9 +131,9 @@ class TCloudWindow : public QWidget {
   void HandleGridClick(const QTableWidget* grid, bool needsPopulator,
                        const std::function<void()>& enable);
 
-  // Holds the window for a transfer action: its buttons and the main window's
+  // Holds the window for a transfer action: its buttons and the host's
   // disabled, the busy flag set. The returned guard clears the flag and enables
-  // the main window's buttons when the action ends; taken only once the action
+  // the host's buttons when the action ends; taken only once the action
   // goes ahead, so a refused click leaves a transfer under way as it was.
   [[nodiscard]] QScopeGuard<std::function<void()>> HoldForTransfer();
 
@@ -161,7 +161,7 @@ class TCloudWindow : public QWidget {
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
-  TMainForm* FOwner;
+  TCloudHost& FHost;
   TCloudWindowKind FKind;
 
  private:

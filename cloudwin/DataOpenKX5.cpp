@@ -9,12 +9,8 @@
 
 #include "platform/MainUtil.h"
 #include "platform/MainUtilUi.h"
-#include "browser/MainFormMC.h"
-#include "browser/NavLogic.h"
 #include "platform/AccessibleLabel.h"
 #include "platform/Files.h"
-
-TfrmDataOpenKX5* frmDataOpenKX5 = nullptr;
 
 namespace {
 
@@ -22,8 +18,8 @@ const char* const kFirstText = "자주 열람 파일 다운로드 후 로컬열�
 
 }  // namespace
 
-TfrmDataOpenKX5::TfrmDataOpenKX5(TMainForm* owner)
-    : TCloudWindow(owner, cwkKX5, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TfrmDataOpenKX5::TfrmDataOpenKX5(TCloudHost& host, QWidget* parent)
+    : TCloudWindow(host, parent, cwkKX5, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setWindowTitle(QStringLiteral("KX5"));
   setAccessibleName(QStringLiteral("KX5 클라우드"));
   BuildControls();
@@ -78,10 +74,6 @@ void TfrmDataOpenKX5::BuildControls() {
   connect(btnWebDownload, &QToolButton::clicked, this, [this] { btnWebDownloadClick(); });
 }
 
-QWidget* TfrmDataOpenKX5::OwnButton() const {
-  return FOwner->btn7KX3FileKX5;
-}
-
 void TfrmDataOpenKX5::EnabledButton() {
   btnWebOpen->setEnabled(false);
   btnWebDownload->setEnabled(false);
@@ -118,9 +110,7 @@ void TfrmDataOpenKX5::btnWebOpenClick() {
   if (!item) return;
   const std::string key =
       LoginKey(eWebserverUserID->text().toStdString(), eWebserverUserPW->text().toStdString());
-  FOwner->Chromium1->LoadURL(QString::fromStdString(NavScanViewerUrl(key, item->s)));
-  FOwner->btn7KX3FilePDF->setEnabled(true);
-  FOwner->btn7KX3FileMemo->setEnabled(true);
+  FHost.OpenDrawing(key, item->s);
   close();
 }
 
@@ -145,6 +135,6 @@ void TfrmDataOpenKX5::btnWebDownloadClick() {
   // it would have replaced stays as it was.
   if (!TransferSucceeded(outcome)) return;
   if (!WaitForLocalFile(local)) return;
-  Toast(true, FOwner,
+  Toast(true, parentWidget(),
         QString::fromStdString("다운로드: " + local + ", [내 컴퓨터에서 열기]로 읽으세요"));
 }

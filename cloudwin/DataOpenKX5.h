@@ -10,7 +10,7 @@ class QLabel;
 class TfrmDataOpenKX5 : public TCloudWindow {
   Q_OBJECT
  public:
-  explicit TfrmDataOpenKX5(TMainForm* owner);
+  TfrmDataOpenKX5(TCloudHost& host, QWidget* parent);
 
   QLabel* lbWebOpenFile = nullptr;  // the information line
   QToolButton* btnExit = nullptr;
@@ -25,7 +25,6 @@ class TfrmDataOpenKX5 : public TCloudWindow {
   static constexpr TTransferWait DownloadWait = {101 * 60 * 500, "Download..."};
 
  protected:
-  QWidget* OwnButton() const override;
   void EnableSelectionButtons() override;
   void AfterCloudListRebuilt() override;
   void ShowOwnText(const QString& text) override;
@@ -34,5 +33,3 @@ class TfrmDataOpenKX5 : public TCloudWindow {
  private:
   void BuildControls();
 };
-
-extern TfrmDataOpenKX5* frmDataOpenKX5;

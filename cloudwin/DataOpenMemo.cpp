@@ -7,19 +7,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "browser/MainFormMC.h"
-#include "browser/NavLogic.h"
-
-TfrmDataOpenMemo* frmDataOpenMemo = nullptr;
-
 namespace {
 
 const char* const kOpenDrawingFirst = "먼저 도면을 여세요 (메모는 도면 화면에서만 열 수 있습니다)";
 
 }  // namespace
 
-TfrmDataOpenMemo::TfrmDataOpenMemo(TMainForm* owner)
-    : TCloudWindow(owner, cwkMemo,
+TfrmDataOpenMemo::TfrmDataOpenMemo(TCloudHost& host, QWidget* parent)
+    : TCloudWindow(host, parent, cwkMemo,
                    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
   setWindowTitle(QStringLiteral("메모"));
@@ -62,10 +57,6 @@ void TfrmDataOpenMemo::BuildControls() {
   connect(btnWebDelete, &QToolButton::clicked, this, [this] { btnWebDeleteClick(); });
 }
 
-QWidget* TfrmDataOpenMemo::OwnButton() const {
-  return FOwner->btn7KX3FileMemo;
-}
-
 void TfrmDataOpenMemo::EnabledButton() {
   btnWebOpen->setEnabled(false);
   btnWebDelete->setEnabled(false);
@@ -88,17 +79,9 @@ void TfrmDataOpenMemo::btnWebOpenClick() {
   if (const TStrs* item = SelectedCloudItem()) {
     // The path names the user's folder, that is the ID and password: only the
     // scan viewer may have it, never whatever other page is shown.
-    if (!NavIsScanViewerUrl(FOwner->Chromium1->DocumentURL().toStdString())) {
-      ShowMessage(kOpenDrawingFirst);
-    } else {
-      const std::string key =
-          LoginKey(eWebserverUserID->text().toStdString(), eWebserverUserPW->text().toStdString());
-      // The path goes in as a script string: any name arrives as written. The
-      // page checks once more that it is still the viewer when the script runs.
-      FOwner->Chromium1->ExecuteJavaScript(
-          QString::fromStdString(OnlyOnPageScript(MemoScript(key, item->s), NavScanViewerPage())),
-          QStringLiteral("about: blank"), 0);
-    }
+    const std::string key =
+        LoginKey(eWebserverUserID->text().toStdString(), eWebserverUserPW->text().toStdString());
+    if (!FHost.ShowMemo(key, item->s)) ShowMessage(kOpenDrawingFirst);
   }
   bLoading = false;
 }

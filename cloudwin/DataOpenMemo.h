@@ -7,7 +7,7 @@
 class TfrmDataOpenMemo : public TCloudWindow {
   Q_OBJECT
  public:
-  explicit TfrmDataOpenMemo(TMainForm* owner);
+  TfrmDataOpenMemo(TCloudHost& host, QWidget* parent);
 
   QToolButton* btnExit = nullptr;
   QToolButton* btnWebOpen = nullptr;
@@ -19,11 +19,8 @@ class TfrmDataOpenMemo : public TCloudWindow {
   void btnExitClick();
 
  protected:
-  QWidget* OwnButton() const override;
   void EnableSelectionButtons() override;
 
  private:
   void BuildControls();
 };
-
-extern TfrmDataOpenMemo* frmDataOpenMemo;

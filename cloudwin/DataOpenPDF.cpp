@@ -11,14 +11,11 @@
 
 #include "platform/MainUtil.h"
 #include "platform/MainUtilUi.h"
-#include "browser/MainFormMC.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 
-TfrmDataOpenPDF* frmDataOpenPDF = nullptr;
-
-TfrmDataOpenPDF::TfrmDataOpenPDF(TMainForm* owner)
-    : TCloudWindow(owner, cwkPDF,
+TfrmDataOpenPDF::TfrmDataOpenPDF(TCloudHost& host, QWidget* parent)
+    : TCloudWindow(host, parent, cwkPDF,
                    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
   setWindowTitle(QStringLiteral("PDF"));
@@ -93,10 +90,6 @@ void TfrmDataOpenPDF::BuildControls() {
   connect(btnUpload, &QToolButton::clicked, this, [this] { btnUploadClick(); });
   connect(btnRecyclePDF, &QToolButton::clicked, this, [this] { btnRecyclePDFClick(); });
   WireGridClick(StringGridLocal, [this] { StringGridLocalClick(); });
-}
-
-QWidget* TfrmDataOpenPDF::OwnButton() const {
-  return FOwner->btn7KX3FilePDF;
 }
 
 void TfrmDataOpenPDF::keyPressEvent(QKeyEvent* e) {
@@ -222,7 +215,7 @@ void TfrmDataOpenPDF::btnDownloadClick() {
   if (!WaitForTransfer(outcome, DownloadWait)) return;
   if (!TransferSucceeded(outcome)) return;
   if (!WaitForLocalFile(local)) return;
-  Toast(true, FOwner, QString::fromStdString(local + " 다운로드"));
+  Toast(true, parentWidget(), QString::fromStdString(local + " 다운로드"));
 }
 
 void TfrmDataOpenPDF::btnUploadClick() {
@@ -253,12 +246,12 @@ void TfrmDataOpenPDF::btnUploadClick() {
   // A failed upload changed nothing in the cloud: its message is all there is.
   if (!TransferSucceeded(outcome)) return;
   RefreshCloud();
-  Toast(true, FOwner, QString::fromStdString(name + " 업로드 완료"));
+  Toast(true, parentWidget(), QString::fromStdString(name + " 업로드 완료"));
 }
 
 void TfrmDataOpenPDF::btnOpenPDFClick() {
-  const auto done = qScopeGuard([this] { FOwner->MainButtonEnable(true); });
-  FOwner->MainButtonEnable(false);
+  const auto done = qScopeGuard([this] { FHost.SetMainButtonsEnabled(true); });
+  FHost.SetMainButtonsEnabled(false);
   EnabledButton();
   const TStrs* item = SelectedLocalItem();
   if (!item) return;
@@ -275,13 +268,13 @@ void TfrmDataOpenPDF::btnOpenPDFClick() {
 
 void TfrmDataOpenPDF::btnRecyclePDFClick() {
   if (!Confirm("전체 삭제 하겠습니까?")) return;
-  FOwner->MainButtonEnable(false);
+  FHost.SetMainButtonsEnabled(false);
   EnabledButton();
   const std::vector<std::string> kept = FLocalPath.empty()
                                             ? std::vector<std::string>{}
                                             : DeleteLocalFiles(FLocalPath, Spec().Extension);
   if (kept.empty()) {
-    Toast(true, FOwner, QStringLiteral("Download 폴더의 PDF 모두 삭제됨"));
+    Toast(true, parentWidget(), QStringLiteral("Download 폴더의 PDF 모두 삭제됨"));
   } else {
     std::string names;
     for (const std::string& n : kept) names += "\n" + n;
@@ -290,5 +283,5 @@ void TfrmDataOpenPDF::btnRecyclePDFClick() {
   }
   Delay(1000);
   RefreshLocal();
-  FOwner->MainButtonEnable(true);
+  FHost.SetMainButtonsEnabled(true);
 }

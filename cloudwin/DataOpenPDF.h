@@ -10,7 +10,7 @@
 class TfrmDataOpenPDF : public TCloudWindow {
   Q_OBJECT
  public:
-  explicit TfrmDataOpenPDF(TMainForm* owner);
+  TfrmDataOpenPDF(TCloudHost& host, QWidget* parent);
 
   QToolButton* btnWebExit = nullptr;
   QToolButton* btnDownload = nullptr;
@@ -45,7 +45,6 @@ class TfrmDataOpenPDF : public TCloudWindow {
   static constexpr TTransferWait UploadWait = {101 * 1000, "Upload..."};
 
  protected:
-  QWidget* OwnButton() const override;
   void EnableSelectionButtons() override;
   bool GridNeedsPopulator() const override { return false; }
   void SignInStarted() override;
@@ -58,5 +57,3 @@ class TfrmDataOpenPDF : public TCloudWindow {
  private:
   void BuildControls();
 };
-
-extern TfrmDataOpenPDF* frmDataOpenPDF;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <typeinfo>
 
+#include "browser/CloudTool.h"
 #include "browser/MainFormMC.h"
 #include "browser/ToggleSwitch.h"
 #include "browser/uFindFrm.h"
@@ -363,15 +364,15 @@ class TestA11yWindows : public QObject {
   // The drawing window's information line: found by its fixed name, and what
   // it shows (the first hint, then the usage) is read through its text.
   void cloudInformationLineIsRead() {
-    frmDataOpenKX5->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmDataOpenKX5));
+    form->Cloud().KX5Window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form->Cloud().KX5Window()));
     VX_VERIFY_ATSPI("check", "--window", "KX5 클라우드", "--text",
                     "label|파일 정보|자주 열람 파일 다운로드 후 로컬열기 하세요");
-    frmDataOpenKX5->lbWebOpenFile->setText(QStringLiteral("클라우드 사용량 : 1.7mb"));
+    form->Cloud().KX5Window()->lbWebOpenFile->setText(QStringLiteral("클라우드 사용량 : 1.7mb"));
     VX_VERIFY_ATSPI("check", "--window", "KX5 클라우드", "--text",
                     "label|파일 정보|클라우드 사용량 : 1.7mb");
     Screenshot("kx5_information_line.png");
-    frmDataOpenKX5->close();
+    form->Cloud().KX5Window()->close();
   }
 
   // The walker itself: it reports a control without a name and a table row

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "platform/MainUtil.h"
+#include "browser/ScanTools.h"
 #include "cloud/S3Client.h"
 #include "cloud/SubCloud.h"
 #include "cloudwin/CloudLogic.h"
@@ -60,10 +61,10 @@ class TestCloudProgram : public QObject, TManagedProgram {
     QVERIFY(Click(ScanSwitch(client)));
     QTRY_VERIFY_WITH_TIMEOUT(!x.Title(win).contains(" - Start"), 20000);
 
-    // The drawing-file button keeps 339 pixels to the scan tool bar's right
-    // edge, which ends where the 106-wide panel of settings and exit begins.
+    // The drawing-file button keeps its designed distance to the scan tool bar's
+    // right edge, which ends where the 106-wide panel of settings and exit begins.
     const int barRight = client.left() + client.width() - 2 - 106;
-    const int buttonRight = barRight - 339;
+    const int buttonRight = barRight - ScanBarDesignRightGap(sbbKX5Cloud);
     QVERIFY(Click({buttonRight - 60, client.top() + 2 + 2 + 16}));
     auto kx5Title = [](const QString& t) { return t == "KX5"; };
     Window kx5 = x.WaitForClient(pid, kx5Title, 10000);
@@ -102,7 +103,8 @@ class TestCloudProgram : public QObject, TManagedProgram {
     // The memo window, a framed one: its frame, title bar included, stands just
     // below the top bar (placed before the manager framed it, the title bar
     // would cover the bar).
-    QVERIFY(Click({barRight - 81 - 60, client.top() + 2 + 2 + 16}));
+    QVERIFY(
+        Click({barRight - ScanBarDesignRightGap(sbbMemoCloud) - 60, client.top() + 2 + 2 + 16}));
     const Window memo = x.WaitForClient(
         pid, [](const QString& t) { return t == "메모"; }, 10000);
     QVERIFY(memo);

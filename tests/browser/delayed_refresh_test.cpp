@@ -102,6 +102,35 @@ TEST(DelayedRefresh, AFinishWhileTheThreadLeavesStartsANewOne) {
   EXPECT_EQ(refreshes, 2);
 }
 
+// While the leaving thread hands its refresh over, the control is still pending:
+// whoever waits for nothing pending never misses a refresh on its way.
+TEST(DelayedRefresh, PendingUntilTheRefreshIsHandedOver) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool handing = false, release = false;
+  TDelayedRefreshControl control(
+      [&] {
+        std::unique_lock l(lock);
+        handing = true;
+        changed.notify_all();
+        changed.wait(l, [&] { return release; });
+      },
+      1, [](int) {});
+  control.JobUpdated(2);
+  {
+    std::unique_lock l(lock);
+    changed.wait(l, [&] { return handing; });
+  }
+  EXPECT_TRUE(control.Pending());
+  {
+    std::lock_guard l(lock);
+    release = true;
+  }
+  changed.notify_all();
+  control.WaitIdle();
+  EXPECT_FALSE(control.Pending());
+}
+
 TEST(DelayedRefresh, DestroyingTheControlStopsAWaitWithoutRefreshing) {
   std::atomic<int> refreshes{0};
   const auto start = std::chrono::steady_clock::now();

@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "engine/GlobalCEFApp.h"
+#include "browser/CloudTool.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainFormPolicy.h"
 #include "browser/MainMessages.h"
@@ -805,11 +806,11 @@ class TestMainFormPolicy : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(form->Chromium1->BrowserCount(), 1, 10000);
 
     // A cloud window.
-    frmDataOpenKX5->show();
-    frmDataOpenKX5->activateWindow();
-    QTRY_VERIFY(frmDataOpenKX5->isActiveWindow());
-    PressF12(frmDataOpenKX5->windowHandle(), seen, 0);
-    frmDataOpenKX5->hide();
+    form->Cloud().KX5Window()->show();
+    form->Cloud().KX5Window()->activateWindow();
+    QTRY_VERIFY(form->Cloud().KX5Window()->isActiveWindow());
+    PressF12(form->Cloud().KX5Window()->windowHandle(), seen, 0);
+    form->Cloud().KX5Window()->hide();
 
     QCOMPARE(seen.Messages,
              (QList<int>{MAINFORM_SHOWDEVTOOLS, MAINFORM_HIDEDEVTOOLS, MAINFORM_SHOWDEVTOOLS,

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/MainUtil.h"
+#include "browser/CloudTool.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainFormTools.h"
 #include "browser/MainMessages.h"
@@ -124,6 +125,11 @@ class TestMainForm : public QObject {
 
   void layoutAndCreation() {
     auto f = NewForm();
+    // A scan tool bar button where designed.
+    auto design = [](TScanBarButton b) {
+      return QRect(kScanBarDesignLefts[b], kScanBarButtonTop, kScanBarButtonWidth,
+                   kScanBarButtonHeight);
+    };
     struct {
       QWidget* w;
       QWidget* parent;
@@ -138,12 +144,12 @@ class TestMainForm : public QObject {
         {f->btnHttpGo, f->pnConfig, {6, 3, 34, 32}, "검색"},
         {f->btnHttpFontZoomIn, f->pnConfig, {65, 3, 34, 32}, "글꼴 확대"},
         {f->btnHttpFontZoomOut, f->pnConfig, {104, 3, 34, 32}, "글꼴 축소"},
-        {f->btn7KX3Home, f->pnHttp7KX3, {5, 2, 120, 32}, "홈페이지로 가기"},
-        {f->btn7KX3Comment, f->pnHttp7KX3, {216, 2, 120, 32}, "도면에 코멘트 작성 하기"},
-        {f->btn7KX3CapturePDF, f->pnHttp7KX3, {345, 2, 120, 32}, " 화면캡쳐하여 PDF 저장하기"},
-        {f->btn7KX3FileKX5, f->pnHttp7KX3, {501, 2, 120, 32}, "KX5 파일 클라우드 관리"},
-        {f->btn7KX3FilePDF, f->pnHttp7KX3, {630, 2, 120, 32}, "PDF 파일 클라우드 관리"},
-        {f->btn7KX3FileMemo, f->pnHttp7KX3, {759, 2, 120, 32}, ""},
+        {f->btn7KX3Home, f->pnHttp7KX3, design(sbbHome), "홈페이지로 가기"},
+        {f->btn7KX3Comment, f->pnHttp7KX3, design(sbbComment), "도면에 코멘트 작성 하기"},
+        {f->btn7KX3CapturePDF, f->pnHttp7KX3, design(sbbCapture), " 화면캡쳐하여 PDF 저장하기"},
+        {f->btn7KX3FileKX5, f->pnHttp7KX3, design(sbbKX5Cloud), "KX5 파일 클라우드 관리"},
+        {f->btn7KX3FilePDF, f->pnHttp7KX3, design(sbbPDFCloud), "PDF 파일 클라우드 관리"},
+        {f->btn7KX3FileMemo, f->pnHttp7KX3, design(sbbMemoCloud), ""},
         {f->tgsHttpType, f->Panel1, {11, 7, 97, 22}, "일반 브라우저/스캔 전용 브라우저 스위치"},
     };
     for (auto& b : buttons) {
@@ -196,7 +202,8 @@ class TestMainForm : public QObject {
     QVERIFY(!f->DevTools->isVisible() && !f->Splitter1->isVisible());
     QCOMPARE(f->PanelStatusM->geometry().left(), f->StatusBarMain->geometry().right() + 1);
 
-    // Creation: address list, folders, cloud windows hidden, owned, in order.
+    // Creation: address list, folders; the cloud windows are built when first
+    // wanted, hidden and owned by the window, each once.
     QCOMPARE(f->cbHttpURL->count(), 3);
     QCOMPARE(f->cbHttpURL->itemText(0), QString("one.example"));
     QCOMPARE(f->cbHttpURL->itemText(2), QString("three.example"));
@@ -206,17 +213,25 @@ class TestMainForm : public QObject {
     QVERIFY(QFileInfo(QString::fromStdString(cache_Dir)).isDir());
     QVERIFY(f->Chromium1->MultiBrowserMode);
     QCOMPARE(f->Chromium1->DefaultUrl, server.Url("/start"));
-    QList<QWidget*> order;
-    for (QObject* o : f->children())
-      if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMenu*>(w))
-        order << w;
-    QCOMPARE(order, (QList<QWidget*>{frmDataOpenKX5, frmDataOpenPDF, frmDataOpenMemo, FindFrm,
-                                      SimpleTextViewerFrm}));
-    for (QWidget* w : order) QVERIFY(!w->isVisible());
-    QVERIFY(frmDataOpenKX5->FCloudList.empty() && frmDataOpenPDF->FLocalList.empty());
+    auto ownWindows = [&f] {
+      QList<QWidget*> order;
+      for (QObject* o : f->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMenu*>(w))
+          order << w;
+      return order;
+    };
+    QCOMPARE(ownWindows(), (QList<QWidget*>{FindFrm, SimpleTextViewerFrm}));
+    TCloudTool& cloud = f->Cloud();
+    const QPointer<QWidget> cloudWindows[] = {cloud.KX5Window(), cloud.PDFWindow(),
+                                              cloud.MemoWindow()};
+    QCOMPARE(cloud.KX5Window(), cloudWindows[0]);
+    QCOMPARE(ownWindows(), (QList<QWidget*>{FindFrm, SimpleTextViewerFrm, cloudWindows[0],
+                                            cloudWindows[1], cloudWindows[2]}));
+    for (QWidget* w : ownWindows()) QVERIFY(!w->isVisible());
+    QVERIFY(cloud.KX5Window()->FCloudList.empty() && cloud.PDFWindow()->FLocalList.empty());
 
     f.reset();
-    QVERIFY(!frmDataOpenKX5 && !frmDataOpenPDF && !frmDataOpenMemo);
+    for (const QPointer<QWidget>& w : cloudWindows) QVERIFY(!w);
     QVERIFY(!FindFrm && !SimpleTextViewerFrm);
     QVERIFY(MainForm == nullptr);
   }
@@ -230,11 +245,12 @@ class TestMainForm : public QObject {
     f->MainButtonEnable(true);
     QVERIFY(f->tgsHttpType->isEnabled() && f->btn7KX3Home->isEnabled());
 
-    frmDataOpenPDF->show();
-    frmDataOpenMemo->show();
+    TCloudTool& cloud = f->Cloud();
+    cloud.PDFWindow()->show();
+    cloud.MemoWindow()->show();
     f->DialogAllClose();
-    QVERIFY(!frmDataOpenKX5->isVisible() && !frmDataOpenPDF->isVisible() &&
-            !frmDataOpenMemo->isVisible());
+    QVERIFY(!cloud.KX5Window()->isVisible() && !cloud.PDFWindow()->isVisible() &&
+            !cloud.MemoWindow()->isVisible());
 
     f->ShowStatusText("abc");
     QCOMPARE(f->PanelStatusM->text(), QString("abc"));
@@ -322,6 +338,10 @@ class TestMainForm : public QObject {
 
   void delayedRefreshOfTheVisibleCloudWindow() {
     auto f = NewForm();
+    TCloudTool& cloud = f->Cloud();
+    TfrmDataOpenKX5* frmDataOpenKX5 = cloud.KX5Window();
+    TfrmDataOpenPDF* frmDataOpenPDF = cloud.PDFWindow();
+    TfrmDataOpenMemo* frmDataOpenMemo = cloud.MemoWindow();
     struct {
       QWidget* visible;
       int pdfCloud, pdfLocal, kx5, memo;
@@ -349,17 +369,17 @@ class TestMainForm : public QObject {
       std::thread worker([&] {
         for (int i = 0; i < 3; ++i) {
           if (i) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-          f->ArmDelayedRefresh(1);  // a job update that is no finish
+          cloud.ArmDelayedRefresh(1);  // a job update that is no finish
           if (i == 2) {
             sinceThird.start();
             third = true;
           }
-          f->ArmDelayedRefresh(2);
+          cloud.ArmDelayedRefresh(2);
         }
       });
       QTRY_VERIFY(third.load());
       worker.join();
-      QTRY_VERIFY_WITH_TIMEOUT(!f->DelayedRefreshPending(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(!cloud.DelayedRefreshPending(), 5000);
       QTest::qWait(c.visible ? 50 : 300);
       QCOMPARE(pdfCloud.count(), c.pdfCloud);
       QCOMPARE(pdfLocal.count(), c.pdfLocal);

@@ -18,6 +18,7 @@
 
 #include "engine/GlobalCEFApp.h"
 #include "platform/MainUtil.h"
+#include "browser/CloudTool.h"
 #include "browser/MainFormMC.h"
 #include "browser/ToggleSwitch.h"
 #include "cloudwin/DataOpenKX5.h"
@@ -350,7 +351,7 @@ class TestNavWindow : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->IsLoading(), 20000);
     ClearBox();
     const QStringList items = Items();
-    frmDataOpenKX5->show();
+    form->Cloud().KX5Window()->show();
 
     Click(form->tgsHttpType);
     QVERIFY(form->tgsHttpType->isChecked());
@@ -378,7 +379,7 @@ class TestNavWindow : public QObject {
     QVERIFY(!form->btn7KX3FilePDF->isEnabled());
     QVERIFY(!form->btn7KX3FileMemo->isEnabled());
     QVERIFY(form->btn7KX3FileKX5->isEnabled());
-    QVERIFY(frmDataOpenKX5->isVisible());  // switching to scan mode leaves it
+    QVERIFY(form->Cloud().KX5Window()->isVisible());  // switching to scan mode leaves it
     QCOMPARE(Items(), items);              // the scan page is not listed
     QCOMPARE(box->currentText(), QString());
 
@@ -398,7 +399,7 @@ class TestNavWindow : public QObject {
     const int requests = server.Requests;
     Js("window.vxMark = 1");  // gone once the page has loaded anew
     Click(form->btn7KX3Home);
-    QVERIFY(!frmDataOpenKX5->isVisible());
+    QVERIFY(!form->Cloud().KX5Window()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(Js("typeof window.vxMark").toString(), QStringLiteral("undefined"),
                               20000);
     QVERIFY(WaitIdle());
@@ -408,7 +409,7 @@ class TestNavWindow : public QObject {
 
     // Back to ordinary mode with an empty box: the start page, the documents
     // folder in the first panel, cloud windows closed, "인쇄" back.
-    frmDataOpenPDF->show();
+    form->Cloud().PDFWindow()->show();
     Click(form->tgsHttpType);
     QVERIFY(!form->tgsHttpType->isChecked());
     QCOMPARE(box->currentText(), Url("/start"));
@@ -416,7 +417,7 @@ class TestNavWindow : public QObject {
     QVERIFY(WaitIdle());
     QVERIFY(form->pnHttpGeneral->isVisible());
     QVERIFY(!form->pnHttp7KX3->isVisible());
-    QVERIFY(!frmDataOpenPDF->isVisible());
+    QVERIFY(!form->Cloud().PDFWindow()->isVisible());
     QCOMPARE(form->StatusBarPanels[0]->text(), QStringLiteral("다운로드: ") + docs);
     QVERIFY(!PageText().contains("Failed to load"));
     Click(form->btnHttpConfig);

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "platform/MainUtil.h"
+#include "browser/ScanTools.h"
 #include "cloud/S3Client.h"
 #include "cloud/SubCloud.h"
 #include "cloudwin/CloudLogic.h"
@@ -74,11 +75,19 @@ class TestTypicalUse : public QObject, TManagedProgram {
     const int barLeft = client.left() + 2 + 114;
     const int barRight = client.left() + client.width() - 2 - 106;
     const int barY = client.top() + 2 + 2 + 16;
-    const QPoint commentButton(barLeft + 216 + 60, barY);
-    const QPoint captureButton(barLeft + 345 + 60, barY);
-    const QPoint kx5Button(barRight - 339 - 60, barY);
-    const QPoint pdfButton(barRight - 210 - 60, barY);
-    const QPoint memoButton(barRight - 81 - 60, barY);
+    // The middle of a button, as designed.
+    const int half = kScanBarButtonWidth / 2;
+    auto fromLeft = [&](TScanBarButton b) {
+      return QPoint(barLeft + kScanBarDesignLefts[b] + half, barY);
+    };
+    auto fromRight = [&](TScanBarButton b) {
+      return QPoint(barRight - ScanBarDesignRightGap(b) - half, barY);
+    };
+    const QPoint commentButton = fromLeft(sbbComment);
+    const QPoint captureButton = fromLeft(sbbCapture);
+    const QPoint kx5Button = fromRight(sbbKX5Cloud);
+    const QPoint pdfButton = fromRight(sbbPDFCloud);
+    const QPoint memoButton = fromRight(sbbMemoCloud);
     const QRect page(client.left(), client.top() + 41 + 60, client.width(),
                      client.height() - 41 - 20 - 120);
 

@@ -37,6 +37,7 @@
 
 #include "platform/MainUtil.h"
 #include "platform/SubReadbox.h"
+#include "browser/CloudTool.h"
 #include "browser/MainFormMC.h"
 #include "browser/ToggleSwitch.h"
 #include "cloud/S3Client.h"
@@ -288,6 +289,11 @@ class TestCloudWindows : public QObject {
   std::vector<std::string> folders;  // removed at the end
   QString opened;                    // what the stand-in for the desktop's opener records
 
+  // The windows, built by the main window's cloud tool when first wanted.
+  TfrmDataOpenKX5* Kx5() const { return form->Cloud().KX5Window(); }
+  TfrmDataOpenPDF* Pdf() const { return form->Cloud().PDFWindow(); }
+  TfrmDataOpenMemo* Memo() const { return form->Cloud().MemoWindow(); }
+
   // A user of this run: ID run + tag, its folder holding `files` (name, content).
   std::string Seed(const std::string& id, const std::string& pw,
                    const std::vector<std::pair<std::string, std::string>>& files) {
@@ -305,14 +311,14 @@ class TestCloudWindows : public QObject {
   // others with saved details); the window's client keeps talking to it.
   void SignInTo(const TFakeStore& store, TCloudWindow* w, const std::string& id,
                 const std::string& pw) {
-    const std::string endpoint = form->AmazonConnectionInfo1.StorageEndpoint;
-    form->AmazonConnectionInfo1.StorageEndpoint = store.Endpoint();
+    const std::string endpoint = form->Cloud().ConnectionInfo().StorageEndpoint;
+    form->Cloud().ConnectionInfo().StorageEndpoint = store.Endpoint();
     const auto restore =
-        qScopeGuard([&] { form->AmazonConnectionInfo1.StorageEndpoint = endpoint; });
-    if (w == frmDataOpenKX5)
+        qScopeGuard([&] { form->Cloud().ConnectionInfo().StorageEndpoint = endpoint; });
+    if (w == Kx5())
       SignInKX5(Q(id), Q(pw));
     else
-      SignInSaved(w == frmDataOpenPDF ? form->btn7KX3FilePDF : form->btn7KX3FileMemo, w, id, pw);
+      SignInSaved(w == Pdf() ? form->btn7KX3FilePDF : form->btn7KX3FileMemo, w, id, pw);
     QVERIFY(w->StringGridCloud->isEnabled());
   }
 
@@ -328,15 +334,15 @@ class TestCloudWindows : public QObject {
 
   // Types the details into the drawing-file window and signs in.
   void SignInKX5(const QString& id, const QString& pw) {
-    Reshow(form->btn7KX3FileKX5, frmDataOpenKX5);
-    for (auto [box, text] : {std::pair{frmDataOpenKX5->eWebserverUserID, id},
-                             std::pair{frmDataOpenKX5->eWebserverUserPW, pw}}) {
+    Reshow(form->btn7KX3FileKX5, Kx5());
+    for (auto [box, text] : {std::pair{Kx5()->eWebserverUserID, id},
+                             std::pair{Kx5()->eWebserverUserPW, pw}}) {
       box->clear();
       // Typed key by key; characters without a key of their own arrive as text.
       for (const QChar ch : text)
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
-    QTest::mouseClick(frmDataOpenKX5->btnWebserverLogin, Qt::LeftButton);
+    QTest::mouseClick(Kx5()->btnWebserverLogin, Qt::LeftButton);
   }
   // Signs in with saved details through the list button of the PDF or memo window.
   void SignInSaved(QToolButton* button, TCloudWindow* w, const std::string& id,
@@ -389,7 +395,7 @@ class TestCloudWindows : public QObject {
   }
 
   bool Idle() const {
-    return TCloudTransferManager::Instance().Size() == 0 && !form->DelayedRefreshPending();
+    return TCloudTransferManager::Instance().Size() == 0 && !form->Cloud().DelayedRefreshPending();
   }
 
  private slots:
@@ -447,8 +453,8 @@ class TestCloudWindows : public QObject {
 
     // Nothing saved yet: the PDF and memo windows' list buttons find empty boxes.
     for (auto [button, w] :
-         {std::pair<QToolButton*, TCloudWindow*>{form->btn7KX3FilePDF, frmDataOpenPDF},
-          {form->btn7KX3FileMemo, frmDataOpenMemo}}) {
+         {std::pair<QToolButton*, TCloudWindow*>{form->btn7KX3FilePDF, Pdf()},
+          {form->btn7KX3FileMemo, Memo()}}) {
       notice.Clear();
       Reshow(button, w);
       QTest::mouseClick(w->btnWebserverLogin, Qt::LeftButton);
@@ -533,16 +539,16 @@ class TestCloudWindows : public QObject {
     for (const Case& c : cases) {
       notice.Clear();
       SignInKX5(c.id, c.pw);
-      QVERIFY2(frmDataOpenKX5->btnWebserverLogin->isEnabled(), c.name);
+      QVERIFY2(Kx5()->btnWebserverLogin->isEnabled(), c.name);
       QCOMPARE(notice.Messages(), c.messages);
-      QCOMPARE(frmDataOpenKX5->lbWebOpenFile->text(), c.label);
-      QCOMPARE(frmDataOpenKX5->eWebserverUserID->text(), c.boxId);
+      QCOMPARE(Kx5()->lbWebOpenFile->text(), c.label);
+      QCOMPARE(Kx5()->eWebserverUserID->text(), c.boxId);
       QCOMPARE(Q(IniReadString(DefaultIniPath(), "LOGIN", "eWebserverUserID")),
                c.savedId.empty() ? QString() : Q(*Base64_Encode(c.savedId)));
       QCOMPARE(Q(IniReadString(DefaultIniPath(), "LOGIN", "eWebserverUserPW")),
                c.savedPw.empty() ? QString() : Q(*Base64_Encode(c.savedPw)));
-      QCOMPARE(frmDataOpenKX5->StringGridCloud->isEnabled(), c.gridEnabled);
-      QCOMPARE(frmDataOpenKX5->btnWebserverLogin->text(), c.caption);
+      QCOMPARE(Kx5()->StringGridCloud->isEnabled(), c.gridEnabled);
+      QCOMPARE(Kx5()->btnWebserverLogin->text(), c.caption);
       const std::string place =
           !FPopulator ? "none" : (FPopulator->GetPath().empty() ? "top" : FPopulator->GetPath());
       QCOMPARE(Q(place), Q(c.place));
@@ -557,23 +563,23 @@ class TestCloudWindows : public QObject {
 
     // A store out of reach: its error is shown and the sign-in ends there, with
     // nothing saved and the list not enabled.
-    const std::string endpoint = form->AmazonConnectionInfo1.StorageEndpoint;
-    form->AmazonConnectionInfo1.StorageEndpoint = "127.0.0.1:1";
+    const std::string endpoint = form->Cloud().ConnectionInfo().StorageEndpoint;
+    form->Cloud().ConnectionInfo().StorageEndpoint = "127.0.0.1:1";
     notice.Clear();
     SignInKX5(Q(run + "x"), "pw");
-    form->AmazonConnectionInfo1.StorageEndpoint = endpoint;
+    form->Cloud().ConnectionInfo().StorageEndpoint = endpoint;
     QCOMPARE(notice.Messages().size(), 1);
     QVERIFY2(notice.Messages()[0].startsWith("연결 오류"), qPrintable(notice.Messages()[0]));
-    QCOMPARE(frmDataOpenKX5->lbWebOpenFile->text(), QString("Login 조회 실패"));  // not "조회중"
-    QVERIFY(!frmDataOpenKX5->StringGridCloud->isEnabled());
-    QVERIFY(frmDataOpenKX5->btnWebserverLogin->isEnabled());
+    QCOMPARE(Kx5()->lbWebOpenFile->text(), QString("Login 조회 실패"));  // not "조회중"
+    QVERIFY(!Kx5()->StringGridCloud->isEnabled());
+    QVERIFY(Kx5()->btnWebserverLogin->isEnabled());
     QCOMPARE(Q(Base64_Decode(IniReadString(DefaultIniPath(), "LOGIN", "eWebserverUserID"))), sid);
 
     // The next showing of each window puts the last saved details into its boxes.
     for (auto [button, w] :
-         {std::pair<QToolButton*, TCloudWindow*>{form->btn7KX3FileKX5, frmDataOpenKX5},
-          {form->btn7KX3FilePDF, frmDataOpenPDF},
-          {form->btn7KX3FileMemo, frmDataOpenMemo}}) {
+         {std::pair<QToolButton*, TCloudWindow*>{form->btn7KX3FileKX5, Kx5()},
+          {form->btn7KX3FilePDF, Pdf()},
+          {form->btn7KX3FileMemo, Memo()}}) {
       Reshow(button, w);
       QCOMPARE(w->eWebserverUserID->text(), sid);
       QCOMPARE(w->eWebserverUserPW->text(), QString("pw1"));
@@ -582,12 +588,12 @@ class TestCloudWindows : public QObject {
     }
     // The memo window signs in with them, into the same folder.
     notice.Clear();
-    QTest::mouseClick(frmDataOpenMemo->btnWebserverLogin, Qt::LeftButton);
+    QTest::mouseClick(Memo()->btnWebserverLogin, Qt::LeftButton);
     QCOMPARE(notice.Messages(), QStringList());
     QVERIFY(notice.Status().contains("메모 리스트 조회중..."));
     QVERIFY(notice.Status().contains("메모 리스트 가져오기"));
     QCOMPARE(Q(FPopulator->GetPath()), Q(LoginKey(id, pw) + "/"));
-    frmDataOpenMemo->close();
+    Memo()->close();
   }
 
   // The list and its grid: extension in either case, order by character code,
@@ -632,25 +638,25 @@ class TestCloudWindows : public QObject {
       notice.Clear();
       SignInKX5(Q(id), "pw");
       QCOMPARE(notice.Messages(), QStringList());
-      QTableWidget* g = frmDataOpenKX5->StringGridCloud;
+      QTableWidget* g = Kx5()->StringGridCloud;
       QCOMPARE(Headers(g), (QStringList{"#", "파일명", "mb"}));
       QCOMPARE(GridTexts(g), c.rows);
-      QCOMPARE(frmDataOpenKX5->lbWebOpenFile->text(), c.usage);
+      QCOMPARE(Kx5()->lbWebOpenFile->text(), c.usage);
       QCOMPARE(g->columnWidth(1), 181);
       if (c.rows.size() == 1 && c.rows[0][0].isEmpty()) {
         // The blank row is selected; a click on it enables nothing.
         QCOMPARE(g->currentRow(), 0);
         ClickRow(g, 0);
-        QVERIFY(!frmDataOpenKX5->btnWebOpen->isEnabled());
-        QVERIFY(!frmDataOpenKX5->btnWebDownload->isEnabled());
+        QVERIFY(!Kx5()->btnWebOpen->isEnabled());
+        QVERIFY(!Kx5()->btnWebDownload->isEnabled());
       } else {
         ClickRow(g, 1);
-        QCOMPARE(frmDataOpenKX5->lbWebOpenFile->text(), c.rows[1][1]);
-        QVERIFY(frmDataOpenKX5->btnWebOpen->isEnabled());
-        QVERIFY(frmDataOpenKX5->btnWebDownload->isEnabled());
+        QCOMPARE(Kx5()->lbWebOpenFile->text(), c.rows[1][1]);
+        QVERIFY(Kx5()->btnWebOpen->isEnabled());
+        QVERIFY(Kx5()->btnWebDownload->isEnabled());
         // The keyboard moves the selection the same way.
         QTest::keyClick(g, Qt::Key_Up);
-        QTRY_COMPARE(frmDataOpenKX5->lbWebOpenFile->text(), c.rows[0][1]);
+        QTRY_COMPARE(Kx5()->lbWebOpenFile->text(), c.rows[0][1]);
       }
     }
   }
@@ -663,15 +669,15 @@ class TestCloudWindows : public QObject {
     SignInKX5(Q(id), "pw");
     form->btn7KX3FilePDF->setEnabled(false);
     form->btn7KX3FileMemo->setEnabled(false);
-    Select(frmDataOpenKX5->StringGridCloud, Q(drawing));
-    QTest::mouseClick(frmDataOpenKX5->btnWebOpen, Qt::LeftButton);
+    Select(Kx5()->StringGridCloud, Q(drawing));
+    QTest::mouseClick(Kx5()->btnWebOpen, Qt::LeftButton);
 
-    QVERIFY(!frmDataOpenKX5->isVisible());
+    QVERIFY(!Kx5()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->DocumentURL().contains("/kx5.html?"), 20000);
     QVERIFY(form->btn7KX3FilePDF->isEnabled());
     QVERIFY(form->btn7KX3FileMemo->isEnabled());
     QVERIFY(form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
-    QVERIFY(!frmDataOpenKX5->bLoading);
+    QVERIFY(!Kx5()->bLoading);
     QVERIFY(WaitLoaded());
     const QUrl url(form->Chromium1->DocumentURL());
     QCOMPARE(url.scheme(), QString("https"));
@@ -698,7 +704,7 @@ class TestCloudWindows : public QObject {
                                      {"gone2.KX5", "soon gone"},
                                      {"other.KX5", "other"}});
     SignInKX5(Q(id), "pw");
-    TfrmDataOpenKX5* w = frmDataOpenKX5;
+    TfrmDataOpenKX5* w = Kx5();
     const QString local = Download("site plan A.KX5");
     WriteFile(local, "old copy");
 
@@ -756,16 +762,16 @@ class TestCloudWindows : public QObject {
     Seed(id, "pw", {{"r1.KX5", "1"}, {"r2.KX5", "2"}, {"r3.KX5", "3"}});
     SignInKX5(Q(id), "pw");
     QTRY_VERIFY_WITH_TIMEOUT(Idle(), 10000);
-    QSignalSpy refreshed(frmDataOpenKX5, &TCloudWindow::CloudRefreshed);
+    QSignalSpy refreshed(Kx5(), &TCloudWindow::CloudRefreshed);
     const QString target = dir.filePath("jobs");
     for (const char* name : {"r1.KX5", "r2.KX5", "r3.KX5"})
       QVERIFY(
-          FPopulator->DownloadFile(*frmDataOpenKX5->FCloudFiles->Find(name), target.toStdString()));
+          FPopulator->DownloadFile(*Kx5()->FCloudFiles->Find(name), target.toStdString()));
     QTRY_VERIFY_WITH_TIMEOUT(TCloudTransferManager::Instance().Size() == 0, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->DelayedRefreshPending(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Cloud().DelayedRefreshPending(), 10000);
     QTest::qWait(200);
     QCOMPARE(refreshed.count(), 1);
-    QCOMPARE(GridTexts(frmDataOpenKX5->StringGridCloud).size(), 3);
+    QCOMPARE(GridTexts(Kx5()->StringGridCloud).size(), 3);
     QCOMPARE(QDir(target).entryList(QDir::Files).size(), 3);
   }
 
@@ -791,9 +797,9 @@ class TestCloudWindows : public QObject {
     struct {
       QToolButton* button;
       TCloudWindow* window;
-    } cases[] = {{form->btn7KX3FileKX5, frmDataOpenKX5},
-                 {form->btn7KX3FilePDF, frmDataOpenPDF},
-                 {form->btn7KX3FileMemo, frmDataOpenMemo}};
+    } cases[] = {{form->btn7KX3FileKX5, Kx5()},
+                 {form->btn7KX3FilePDF, Pdf()},
+                 {form->btn7KX3FileMemo, Memo()}};
     const QSize sizes[] = {QSize(), QSize(1024, 700), QSize(800, 600)};
     for (const QSize& size : sizes) {
       if (size.isValid()) {
@@ -854,11 +860,11 @@ class TestCloudWindows : public QObject {
       TCloudWindow* window;
       int focus;  // 0: the ID box, 1: the password box, 2: the sign-in button
     } cases[] = {
-        {"nothing saved", "", "", form->btn7KX3FileKX5, frmDataOpenKX5, 0},
-        {"no password", "kim", "", form->btn7KX3FileKX5, frmDataOpenKX5, 1},
-        {"both saved", "kim", "pw", form->btn7KX3FileKX5, frmDataOpenKX5, 2},
-        {"PDF: boxes hidden", "", "", form->btn7KX3FilePDF, frmDataOpenPDF, 2},
-        {"memo: boxes hidden", "kim", "pw", form->btn7KX3FileMemo, frmDataOpenMemo, 2},
+        {"nothing saved", "", "", form->btn7KX3FileKX5, Kx5(), 0},
+        {"no password", "kim", "", form->btn7KX3FileKX5, Kx5(), 1},
+        {"both saved", "kim", "pw", form->btn7KX3FileKX5, Kx5(), 2},
+        {"PDF: boxes hidden", "", "", form->btn7KX3FilePDF, Pdf(), 2},
+        {"memo: boxes hidden", "kim", "pw", form->btn7KX3FileMemo, Memo(), 2},
     };
     for (const auto& c : cases) {
       QFile::remove(Q(DefaultIniPath()));
@@ -884,22 +890,22 @@ class TestCloudWindows : public QObject {
       QList<QWidget*> order;
     } cases[] = {
         {form->btn7KX3FileKX5,
-         frmDataOpenKX5,
-         {frmDataOpenKX5->eWebserverUserID, frmDataOpenKX5->eWebserverUserPW,
-          frmDataOpenKX5->btnWebserverLogin, frmDataOpenKX5->btnExit,
-          frmDataOpenKX5->StringGridCloud, frmDataOpenKX5->btnWebOpen,
-          frmDataOpenKX5->btnWebDownload}},
+         Kx5(),
+         {Kx5()->eWebserverUserID, Kx5()->eWebserverUserPW,
+          Kx5()->btnWebserverLogin, Kx5()->btnExit,
+          Kx5()->StringGridCloud, Kx5()->btnWebOpen,
+          Kx5()->btnWebDownload}},
         {form->btn7KX3FilePDF,
-         frmDataOpenPDF,
-         {frmDataOpenPDF->btnWebserverLogin, frmDataOpenPDF->btnWebExit,
-          frmDataOpenPDF->StringGridCloud, frmDataOpenPDF->btnDownload,
-          frmDataOpenPDF->btnFileDelete, frmDataOpenPDF->StringGridLocal,
-          frmDataOpenPDF->btnOpenPDF}},
+         Pdf(),
+         {Pdf()->btnWebserverLogin, Pdf()->btnWebExit,
+          Pdf()->StringGridCloud, Pdf()->btnDownload,
+          Pdf()->btnFileDelete, Pdf()->StringGridLocal,
+          Pdf()->btnOpenPDF}},
         {form->btn7KX3FileMemo,
-         frmDataOpenMemo,
-         {frmDataOpenMemo->btnWebserverLogin, frmDataOpenMemo->btnExit,
-          frmDataOpenMemo->StringGridCloud, frmDataOpenMemo->btnWebOpen,
-          frmDataOpenMemo->btnWebDelete}},
+         Memo(),
+         {Memo()->btnWebserverLogin, Memo()->btnExit,
+          Memo()->StringGridCloud, Memo()->btnWebOpen,
+          Memo()->btnWebDelete}},
     };
     for (auto& c : cases) {
       Reshow(c.button, c.window);
@@ -920,14 +926,14 @@ class TestCloudWindows : public QObject {
       c.window->close();
     }
     // The information line keeps its name whatever it shows.
-    Reshow(form->btn7KX3FileKX5, frmDataOpenKX5);
-    frmDataOpenKX5->lbWebOpenFile->setText(QStringLiteral("클라우드 사용량 : 1.7mb"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(frmDataOpenKX5->lbWebOpenFile)
+    Reshow(form->btn7KX3FileKX5, Kx5());
+    Kx5()->lbWebOpenFile->setText(QStringLiteral("클라우드 사용량 : 1.7mb"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(Kx5()->lbWebOpenFile)
                  ->text(QAccessible::Name),
              QString("파일 정보"));
-    frmDataOpenKX5->close();
-    QCOMPARE(frmDataOpenPDF->btnUpload->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
-    QCOMPARE(QAccessible::queryAccessibleInterface(frmDataOpenPDF->btnRecyclePDF)
+    Kx5()->close();
+    QCOMPARE(Pdf()->btnUpload->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+    QCOMPARE(QAccessible::queryAccessibleInterface(Pdf()->btnRecyclePDF)
                  ->text(QAccessible::Name),
              QString("로컬 Download 폴더 PDF 파일 비우기"));
   }
@@ -942,7 +948,7 @@ class TestCloudWindows : public QObject {
           std::pair{"B.PDF", "bee"}, std::pair{"CLOUD1.pdf", "upper"}})
       WriteFile(Download(name), body);
     WriteFile(Download("keep.KX5"), "not a pdf");
-    TfrmDataOpenPDF* w = frmDataOpenPDF;
+    TfrmDataOpenPDF* w = Pdf();
     SignInSaved(form->btn7KX3FilePDF, w, id, "pw");
     QVERIFY(w->StringGridLocal->isEnabled() && w->btnRecyclePDF->isEnabled());
     QCOMPARE(Q(w->FLocalPath), Q(Download_Dir + "/"));  // whole, in Unicode
@@ -1089,7 +1095,7 @@ class TestCloudWindows : public QObject {
     const std::string name = std::string(150, 'x') + ".pdf";
     WriteFile(Download(name), "too long a key");
     const auto remove = qScopeGuard([&] { QFile::remove(Download(name)); });
-    TfrmDataOpenPDF* w = frmDataOpenPDF;
+    TfrmDataOpenPDF* w = Pdf();
     SignInSaved(form->btn7KX3FilePDF, w, id, "pw");
     notice.Clear();
     Select(w->StringGridLocal, Q(name));
@@ -1114,10 +1120,10 @@ class TestCloudWindows : public QObject {
                   "&lt;/b&gt; &lt;a href=\"http://x\"&gt;link&lt;/a&gt;</Message></Error>",
                   "Content-Type: application/xml\r\n"));
     });
-    const std::string endpoint = form->AmazonConnectionInfo1.StorageEndpoint;
-    form->AmazonConnectionInfo1.StorageEndpoint = fault.Endpoint();
+    const std::string endpoint = form->Cloud().ConnectionInfo().StorageEndpoint;
+    form->Cloud().ConnectionInfo().StorageEndpoint = fault.Endpoint();
     const auto back = qScopeGuard([&] {
-      form->AmazonConnectionInfo1.StorageEndpoint = endpoint;
+      form->Cloud().ConnectionInfo().StorageEndpoint = endpoint;
       SetUserNotice(&notice);
     });
     SetUserNotice(formNotice);  // the program's own boxes
@@ -1136,8 +1142,8 @@ class TestCloudWindows : public QObject {
     closer.stop();
     QCOMPARE(texts, QStringList{Q("Forbidden - " + markup + " (AccessDenied)")});
     QCOMPARE(formats, QList<Qt::TextFormat>{Qt::PlainText});
-    QVERIFY(!frmDataOpenKX5->StringGridCloud->isEnabled());
-    frmDataOpenKX5->close();
+    QVERIFY(!Kx5()->StringGridCloud->isEnabled());
+    Kx5()->close();
   }
 
   // A wrong password, first or after a good sign-in, leaves the PDF window
@@ -1151,7 +1157,7 @@ class TestCloudWindows : public QObject {
     const auto unseed = qScopeGuard([&] { store.Delete(root); });
     WriteFile(Download(root), "local");
     WriteFile(Download("up.pdf"), "upload");
-    TfrmDataOpenPDF* w = frmDataOpenPDF;
+    TfrmDataOpenPDF* w = Pdf();
     for (const bool signedInFirst : {false, true}) {
       const char* tag = signedInFirst ? "after a good sign-in" : "first";
       if (signedInFirst) SignInSaved(form->btn7KX3FilePDF, w, id, "pw");
@@ -1203,8 +1209,8 @@ class TestCloudWindows : public QObject {
     const std::string id = run + "sw";
     Seed(id, "pw",
          {{"a.pdf", "a"}, {"b.pdf", "b"}, {"c.pdf", "c"}, {"x.MMO", "x"}, {"y.MMO", "y"}});
-    TfrmDataOpenPDF* pdf = frmDataOpenPDF;
-    TfrmDataOpenMemo* memo = frmDataOpenMemo;
+    TfrmDataOpenPDF* pdf = Pdf();
+    TfrmDataOpenMemo* memo = Memo();
     SignInSaved(form->btn7KX3FilePDF, pdf, id, "pw");
     notice.Clear();
     notice.Answer({true});
@@ -1267,18 +1273,18 @@ class TestCloudWindows : public QObject {
     for (auto& t : seeders) t.join();
     QCOMPARE(failed.load(), 0);
     for (int pass = 0; pass < 2; ++pass) {
-      Reshow(form->btn7KX3FileKX5, frmDataOpenKX5);
-      frmDataOpenKX5->eWebserverUserID->setText(Q(id));
-      frmDataOpenKX5->eWebserverUserPW->setText("pw");
+      Reshow(form->btn7KX3FileKX5, Kx5());
+      Kx5()->eWebserverUserID->setText(Q(id));
+      Kx5()->eWebserverUserPW->setText("pw");
       QElapsedTimer clock;
       clock.start();
-      QTest::mouseClick(frmDataOpenKX5->btnWebserverLogin, Qt::LeftButton);
+      QTest::mouseClick(Kx5()->btnWebserverLogin, Qt::LeftButton);
       const qint64 filled = clock.elapsed();
-      QCOMPARE(frmDataOpenKX5->StringGridCloud->rowCount(), count);
+      QCOMPARE(Kx5()->StringGridCloud->rowCount(), count);
       clock.restart();
-      frmDataOpenKX5->StringGridCloud->scrollToBottom();
+      Kx5()->StringGridCloud->scrollToBottom();
       QCoreApplication::processEvents();
-      ClickRow(frmDataOpenKX5->StringGridCloud, count - 2);
+      ClickRow(Kx5()->StringGridCloud, count - 2);
       const qint64 selected = clock.elapsed();
       qInfo(
           "big folder of %d: sign-in click to filled grid %lld ms, scroll to the end and select "
@@ -1288,12 +1294,12 @@ class TestCloudWindows : public QObject {
     // The parts: listing the folder again, and the list and grid rebuilt from it.
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(FPopulator->GetCurrentFiles(frmDataOpenKX5->FCloudFiles));
+    QVERIFY(FPopulator->GetCurrentFiles(Kx5()->FCloudFiles));
     const qint64 listed = clock.restart();
-    frmDataOpenKX5->UpdateCloudFileList();
+    Kx5()->UpdateCloudFileList();
     const qint64 shown = clock.restart();
     qInfo("big folder of %d: listing %lld ms, list and grid %lld ms", count, listed, shown);
-    frmDataOpenKX5->close();
+    Kx5()->close();
   }
 
   void memoWindow() {
@@ -1306,7 +1312,7 @@ class TestCloudWindows : public QObject {
 
     // Any other page, even one with the viewer's function and its file name
     // in its address, gets nothing: the user is told to open a drawing first.
-    TfrmDataOpenMemo* w = frmDataOpenMemo;
+    TfrmDataOpenMemo* w = Memo();
     QVERIFY(StoreSignInDetails(id, "pw"));
     for (const char* page : {"/kx5.html", "/start"}) {
       form->Chromium1->LoadURL(server.Url(page));
@@ -1327,8 +1333,8 @@ class TestCloudWindows : public QObject {
     }
     // The viewer shows one of the user's drawings.
     SignInKX5(Q(id), "pw");
-    Select(frmDataOpenKX5->StringGridCloud, "m.KX5");
-    QTest::mouseClick(frmDataOpenKX5->btnWebOpen, Qt::LeftButton);
+    Select(Kx5()->StringGridCloud, "m.KX5");
+    QTest::mouseClick(Kx5()->btnWebOpen, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->DocumentURL().contains("=m.KX5"), 20000);
     QVERIFY(WaitLoaded());
     QCOMPARE(Js("typeof delphiDivMemo").toString(), QString("function"));
@@ -1382,7 +1388,7 @@ class TestCloudWindows : public QObject {
     const std::string id = run + "g", pw = "pw";
     const std::string big(3000000, 'g');
     TFakeStore store(LoginKey(id, pw) + "/", {{"big.KX5", big}, {"other.KX5", "other"}}, 40, 30);
-    TfrmDataOpenKX5* w = frmDataOpenKX5;
+    TfrmDataOpenKX5* w = Kx5();
     SignInTo(store, w, id, pw);
     const QString local = Download("big.KX5");
     QFile::remove(local);
@@ -1449,7 +1455,7 @@ class TestCloudWindows : public QObject {
     const std::string id = run + "f", pw = "pw";
     auto store = std::make_unique<TFakeStore>(LoginKey(id, pw) + "/",
                                               std::map<std::string, std::string>{{"c.pdf", "c"}});
-    TfrmDataOpenPDF* w = frmDataOpenPDF;
+    TfrmDataOpenPDF* w = Pdf();
     WriteFile(Download("up.pdf"), "up");
     const auto remove = qScopeGuard([&] { QFile::remove(Download("up.pdf")); });
     SignInTo(*store, w, id, pw);
@@ -1496,7 +1502,7 @@ class TestCloudWindows : public QObject {
     const std::string id = run + "c", pw = "pw";
     TFakeStore store(LoginKey(id, pw) + "/", {{"stall.KX5", std::string(2000000, 's')}}, 1, 0,
                      300000);
-    TfrmDataOpenKX5* w = frmDataOpenKX5;
+    TfrmDataOpenKX5* w = Kx5();
     SignInTo(store, w, id, pw);
     QFile::remove(Download("stall.KX5"));
     Select(w->StringGridCloud, "stall.KX5");

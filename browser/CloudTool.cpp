@@ -1,0 +1,181 @@
+#include "browser/CloudTool.h"
+
+#include <QToolButton>
+#include <QWidget>
+
+#include "browser/DelayedRefresh.h"
+#include "browser/NavLogic.h"
+#include "cloudwin/DataOpenKX5.h"
+#include "cloudwin/DataOpenMemo.h"
+#include "cloudwin/DataOpenPDF.h"
+#include "engine/Chromium.h"
+#include "platform/UiThread.h"
+
+TCloudTool::TCloudTool(TParts parts) : FParts(std::move(parts)) {
+  FDelayRefresh = std::make_unique<TDelayedRefreshControl>([this] {
+    // On the refresh thread: hand the refresh to the UI thread, no waiting. It
+    // stays pending until it has run there.
+    ++FRefreshesQueued;
+    PostToUiThread(this, [this] {
+      DelayedRefreshStep();
+      --FRefreshesQueued;
+    });
+  });
+  connect(FParts.KX5Button, &QToolButton::clicked, this, [this] { btn7KX3FileKX5Click(); });
+  connect(FParts.PDFButton, &QToolButton::clicked, this, [this] { btn7KX3FilePDFClick(); });
+  connect(FParts.MemoButton, &QToolButton::clicked, this, [this] { btn7KX3FileMemoClick(); });
+  // The memo button has no hint of its own: its caption names it.
+  FParts.MemoButton->setAccessibleName(FParts.MemoButton->text().trimmed());
+}
+
+TCloudTool::~TCloudTool() {
+  delete FKX5.data();
+  delete FPDF.data();
+  delete FMemo.data();
+  FDelayRefresh.reset();  // stops a waiting refresh thread
+}
+
+// --- The windows ---
+
+TfrmDataOpenKX5* TCloudTool::KX5Window() {
+  if (!FKX5) {
+    FKX5 = new TfrmDataOpenKX5(*this, FParts.Window);
+    FKX5->hide();
+  }
+  return FKX5;
+}
+
+TfrmDataOpenPDF* TCloudTool::PDFWindow() {
+  if (!FPDF) {
+    FPDF = new TfrmDataOpenPDF(*this, FParts.Window);
+    FPDF->hide();
+  }
+  return FPDF;
+}
+
+TfrmDataOpenMemo* TCloudTool::MemoWindow() {
+  if (!FMemo) {
+    FMemo = new TfrmDataOpenMemo(*this, FParts.Window);
+    FMemo->hide();
+  }
+  return FMemo;
+}
+
+TCloudWindow* TCloudTool::Built(TCloudWindowKind kind) const {
+  switch (kind) {
+    case cwkKX5:
+      return FKX5.data();
+    case cwkPDF:
+      return FPDF.data();
+    case cwkMemo:
+      return FMemo.data();
+  }
+  return nullptr;
+}
+
+QToolButton* TCloudTool::Button(TCloudWindowKind kind) const {
+  switch (kind) {
+    case cwkKX5:
+      return FParts.KX5Button;
+    case cwkPDF:
+      return FParts.PDFButton;
+    case cwkMemo:
+      return FParts.MemoButton;
+  }
+  return nullptr;
+}
+
+// --- The buttons ---
+
+void TCloudTool::ShowOnly(TCloudWindow* shown) {
+  for (TCloudWindowKind kind : {cwkKX5, cwkPDF, cwkMemo})
+    if (Built(kind) != shown) CloseWindow(kind);
+  if (!shown->isVisible()) shown->show();
+}
+
+void TCloudTool::btn7KX3FileKX5Click() {
+  ShowOnly(KX5Window());
+}
+
+void TCloudTool::btn7KX3FilePDFClick() {
+  ShowOnly(PDFWindow());
+}
+
+void TCloudTool::btn7KX3FileMemoClick() {
+  ShowOnly(MemoWindow());
+}
+
+void TCloudTool::CloseWindow(TCloudWindowKind kind) {
+  if (TCloudWindow* w = Built(kind); w && w->isVisible()) w->close();
+}
+
+void TCloudTool::DialogAllClose() {
+  for (TCloudWindowKind kind : {cwkKX5, cwkPDF, cwkMemo}) CloseWindow(kind);
+}
+
+// --- Delayed refresh ---
+
+void TCloudTool::ArmDelayedRefresh(int jobStatus) {
+  if (FDelayRefresh) FDelayRefresh->JobUpdated(jobStatus);
+}
+
+bool TCloudTool::DelayedRefreshPending() const {
+  return FRefreshesQueued > 0 || (FDelayRefresh && FDelayRefresh->Pending());
+}
+
+void TCloudTool::DelayedRefreshStep() {
+  if (FPDF && FPDF->isVisible()) {
+    qInfo("delayed refresh: PDF window");
+    FPDF->RefreshCloud();
+    FPDF->RefreshLocal();
+  } else if (FKX5 && FKX5->isVisible()) {
+    qInfo("delayed refresh: KX5 window");
+    FKX5->RefreshCloud();
+  } else if (FMemo && FMemo->isVisible()) {
+    qInfo("delayed refresh: memo window");
+    FMemo->RefreshCloud();
+  }
+}
+
+// --- The host of the windows ---
+
+TCloudAnchor TCloudTool::Anchor(TCloudWindowKind kind) const {
+  TCloudAnchor a;
+  QWidget* button = Button(kind);
+  QWidget* bar = FParts.Bar;
+  if (!button || !bar) return a;
+  a.Valid = true;
+  a.ButtonTopRight = button->mapToGlobal(QPoint(button->width(), 0));
+  a.BarTop = bar->mapToGlobal(QPoint(0, 0)).y();
+  a.BarBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+  a.Screen = button->screen();
+  return a;
+}
+
+void TCloudTool::OpenDrawing(const std::string& key, const std::string& name) {
+  FParts.Browser->LoadURL(QString::fromStdString(NavScanViewerUrl(key, name)));
+  FParts.PDFButton->setEnabled(true);
+  FParts.MemoButton->setEnabled(true);
+}
+
+bool TCloudTool::ShowMemo(const std::string& key, const std::string& name) {
+  if (!NavIsScanViewerUrl(FParts.Browser->DocumentURL().toStdString())) return false;
+  // The path goes in as a script string: any name arrives as written. The page
+  // checks once more that it is still the viewer when the script runs.
+  FParts.Browser->ExecuteJavaScript(
+      QString::fromStdString(OnlyOnPageScript(MemoScript(key, name), NavScanViewerPage())),
+      QStringLiteral("about: blank"), 0);
+  return true;
+}
+
+void TCloudTool::SetMainButtonsEnabled(bool enabled) {
+  if (FParts.SetMainButtonsEnabled) FParts.SetMainButtonsEnabled(enabled);
+}
+
+bool TCloudTool::Closing() const {
+  return FParts.Closing && FParts.Closing();
+}
+
+TAmazonConnectionInfo& TCloudTool::ConnectionInfo() {
+  return FConnection;
+}
