@@ -161,16 +161,53 @@ TMainForm::TMainForm() {
           });
 
   Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
   Timer1->setInterval(300);
   connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
   connect(btnMainExit, &QToolButton::clicked, this, &TMainForm::btnMainExitClick);
+  // The window's own messages go through the registry like every tool's.
+  OnMessage(CEF_AFTERCREATED, [this](const TWindowMessage&) { BrowserCreatedMsg(); });
+  OnMessage(CEF_DESTROY, [this](const TWindowMessage&) { BrowserDestroyMsg(); });
+  OnMessage(WM_CLOSE_MSG, [this](const TWindowMessage&) { close(); });
 
   FDelayRefresh = std::make_unique<TDelayedRefreshControl>([this] {
     // On the refresh thread: hand the refresh to the window's thread, no waiting.
     PostToUiThread(this, [this] { DelayedRefreshStep(); });
   });
-  WireNavigation();
-  WireCapture();
+
+  // The tools: each is handed the engine, this window as its host and the
+  // widgets it works on, and wires itself.
+  TNavWidgets nav;
+  nav.window = this;
+  nav.tgsHttpType = tgsHttpType;
+  nav.btn7KX3Home = btn7KX3Home;
+  nav.btnHttpBack = btnHttpBack;
+  nav.btnHttpForward = btnHttpForward;
+  nav.btnHttpReload = btnHttpReload;
+  nav.cbHttpURL = cbHttpURL;
+  nav.btnHttpGo = btnHttpGo;
+  nav.btnHttpFontZoomIn = btnHttpFontZoomIn;
+  nav.btnHttpFontZoomOut = btnHttpFontZoomOut;
+  nav.pnHttpGeneral = pnHttpGeneral;
+  nav.pnHttp7KX3 = pnHttp7KX3;
+  nav.downloadPanel = StatusBarPanels[0];
+  nav.PanelStatusM = PanelStatusM;
+  nav.btn7KX3FilePDF = btn7KX3FilePDF;
+  nav.btn7KX3FileMemo = btn7KX3FileMemo;
+  FNav = std::make_unique<TNavTool>(*Chromium1, *this, nav);
+
+  PopupMenu1 = new QMenu(this);
+  connect(btnHttpConfig, &QToolButton::clicked, this, &TMainForm::btnHttpConfigClick);
+  TCaptureWidgets capture;
+  capture.window = this;
+  capture.btn7KX3Comment = btn7KX3Comment;
+  capture.btn7KX3CapturePDF = btn7KX3CapturePDF;
+  capture.PanelStatusM = PanelStatusM;
+  capture.settingsMenu = PopupMenu1;
+  FCapture = std::make_unique<TCaptureTool>(*Chromium1, *this, capture);
+  connect(FNav.get(), &TNavTool::PrintAllowedChanged, FCapture.get(),
+          &TCaptureTool::SetPrintAllowed);
+
   WireCloudWindows();
   WireTools();
   WirePolicy();
@@ -206,6 +243,7 @@ void TMainForm::BuildControls() {
   auto* navLay = HBox(pnNavControl, 1, 1, 1, 1);
 
   Panel1 = Panel(pnNavControl);
+  Panel1->setObjectName("Panel1");
   Panel1->setFixedWidth(114);
   navLay->addWidget(Panel1);
   tgsHttpType = new TToggleSwitch(Panel1);
@@ -224,6 +262,7 @@ void TMainForm::BuildControls() {
   tgsHttpType->setFont(sf);
 
   Panel4 = Panel(pnNavControl);
+  Panel4->setObjectName("Panel4");
   navLay->addWidget(Panel4, 1);
   auto* p4Lay = HBox(Panel4);
   auto* modeArea = new QWidget(Panel4);
@@ -231,6 +270,7 @@ void TMainForm::BuildControls() {
   modeGrid->setContentsMargins(0, 0, 0, 0);
   p4Lay->addWidget(modeArea, 1);
   Panel5 = Panel(Panel4);
+  Panel5->setObjectName("Panel5");
   Panel5->setFixedWidth(106);
   p4Lay->addWidget(Panel5);
   btnHttpConfig = PictureButton(Panel5, {4, 2, 34, 32}, QStyle::SP_FileDialogDetailedView,
@@ -240,9 +280,11 @@ void TMainForm::BuildControls() {
 
   // Ordinary mode: navigation buttons, address box, go and zoom.
   pnHttpGeneral = Panel(modeArea);
+  pnHttpGeneral->setObjectName("pnHttpGeneral");
   modeGrid->addWidget(pnHttpGeneral, 0, 0);
   auto* genLay = HBox(pnHttpGeneral);
   pnNavButton = Panel(pnHttpGeneral);
+  pnNavButton->setObjectName("pnNavButton");
   pnNavButton->setFixedWidth(139);
   genLay->addWidget(pnNavButton);
   btnHttpBack =
@@ -252,6 +294,7 @@ void TMainForm::BuildControls() {
   btnHttpReload = PictureButton(pnNavButton, {99, 3, 34, 32}, QStyle::SP_BrowserReload,
                                 QStringLiteral("새로고침"));
   pnURLEdit = Panel(pnHttpGeneral);
+  pnURLEdit->setObjectName("pnURLEdit");
   genLay->addWidget(pnURLEdit, 1);
   auto* urlLay = HBox(pnURLEdit, 0, 9, 0, 8);
   cbHttpURL = new QComboBox(pnURLEdit);
@@ -262,6 +305,7 @@ void TMainForm::BuildControls() {
   cbHttpURL->lineEdit()->setAccessibleName(QStringLiteral("주소"));
   urlLay->addWidget(cbHttpURL);
   pnConfig = Panel(pnHttpGeneral);
+  pnConfig->setObjectName("pnConfig");
   pnConfig->setFixedWidth(168);
   genLay->addWidget(pnConfig);
   btnHttpGo =
@@ -273,6 +317,7 @@ void TMainForm::BuildControls() {
 
   // Scan mode: the scan tool bar, same place, hidden at start.
   pnHttp7KX3 = Panel(modeArea);
+  pnHttp7KX3->setObjectName("pnHttp7KX3");
   modeGrid->addWidget(pnHttp7KX3, 0, 0);
   pnHttp7KX3->setVisible(false);
   BuildScanBar();
@@ -300,10 +345,12 @@ void TMainForm::BuildControls() {
 
   // Bottom: the status bar's two panels and the status line.
   pnMainDown = Panel(this);
+  pnMainDown->setObjectName("pnMainDown");
   pnMainDown->setFixedHeight(20);
   root->addWidget(pnMainDown);
   auto* downLay = HBox(pnMainDown);
   StatusBarMain = Panel(pnMainDown);
+  StatusBarMain->setObjectName("StatusBarMain");
   StatusBarMain->setFixedWidth(600);
   downLay->addWidget(StatusBarMain);
   auto* sbLay = HBox(StatusBarMain);
@@ -346,28 +393,6 @@ namespace {
 // caption of a narrow bar, and the place in the bar as designed (960 wide; the
 // last three keep their distance to its right edge). The one description the bar
 // is built and placed from.
-struct TScanBarButton {
-  QToolButton* TMainForm::*field;
-  QStyle::StandardPixmap picture;
-  const char* hint;
-  const char* caption;
-  const char* shortCaption;
-  int designLeft;
-  bool anchoredRight;
-};
-const TScanBarButton kScanBarButtons[] = {
-    {&TMainForm::btn7KX3Home, QStyle::SP_DirHomeIcon, "홈페이지로 가기", " 홈페이지", " 홈", 5,
-     false},
-    {&TMainForm::btn7KX3Comment, QStyle::SP_FileDialogContentsView, "도면에 코멘트 작성 하기",
-     " 코멘트", " 코멘트", 216, false},
-    {&TMainForm::btn7KX3CapturePDF, QStyle::SP_DialogSaveButton, " 화면캡쳐하여 PDF 저장하기",
-     " PDF 화면캡처", " 캡처", 345, false},
-    {&TMainForm::btn7KX3FileKX5, QStyle::SP_DriveNetIcon, "KX5 파일 클라우드 관리",
-     " KX5 클라우드", " KX5", 501, true},
-    {&TMainForm::btn7KX3FilePDF, QStyle::SP_DriveNetIcon, "PDF 파일 클라우드 관리",
-     " PDF 클라우드", " PDF", 630, true},
-    {&TMainForm::btn7KX3FileMemo, QStyle::SP_DriveNetIcon, "", " 메모 클라우드", " 메모", 759, true},
-};
 constexpr int kScanBarButtonWidth = 120;  // with the caption; 34 with the picture alone
 constexpr int kScanBarButtonTop = 2;
 constexpr int kScanBarButtonHeight = 32;
@@ -391,9 +416,41 @@ class TScanBarResizeWatch : public QObject {
 
 }  // namespace
 
+// The scan tool bar's buttons, left to right: picture, hint, caption, the short
+// caption of a narrow bar, and the place in the bar as designed (960 wide; the
+// last three keep their distance to its right edge). The one description the bar
+// is built and placed from.
+struct TMainForm::TScanBarButton {
+  QToolButton* TMainForm::*field;
+  QStyle::StandardPixmap picture;
+  const char* hint;
+  const char* caption;
+  const char* shortCaption;
+  int designLeft;
+  bool anchoredRight;
+};
+
+const std::vector<TMainForm::TScanBarButton>& TMainForm::ScanBarButtons() {
+  static const std::vector<TScanBarButton> buttons = {
+      {&TMainForm::btn7KX3Home, QStyle::SP_DirHomeIcon, "홈페이지로 가기", " 홈페이지", " 홈", 5,
+       false},
+      {&TMainForm::btn7KX3Comment, QStyle::SP_FileDialogContentsView, "도면에 코멘트 작성 하기",
+       " 코멘트", " 코멘트", 216, false},
+      {&TMainForm::btn7KX3CapturePDF, QStyle::SP_DialogSaveButton, " 화면캡쳐하여 PDF 저장하기",
+       " PDF 화면캡처", " 캡처", 345, false},
+      {&TMainForm::btn7KX3FileKX5, QStyle::SP_DriveNetIcon, "KX5 파일 클라우드 관리",
+       " KX5 클라우드", " KX5", 501, true},
+      {&TMainForm::btn7KX3FilePDF, QStyle::SP_DriveNetIcon, "PDF 파일 클라우드 관리",
+       " PDF 클라우드", " PDF", 630, true},
+      {&TMainForm::btn7KX3FileMemo, QStyle::SP_DriveNetIcon, "", " 메모 클라우드", " 메모", 759,
+       true},
+  };
+  return buttons;
+}
+
 void TMainForm::BuildScanBar() {
   FScanBarSlots.clear();
-  for (const TScanBarButton& d : kScanBarButtons) {
+  for (const TScanBarButton& d : ScanBarButtons()) {
     const QString caption = QString::fromUtf8(d.caption);
     QToolButton* b = PictureButton(
         pnHttp7KX3, {d.designLeft, kScanBarButtonTop, kScanBarButtonWidth, kScanBarButtonHeight},
@@ -423,8 +480,9 @@ void TMainForm::BuildScanBar() {
 void TMainForm::LayoutScanBar() {
   const TScanBarLayout layout = ScanBarLayout(FScanBarSlots, pnHttp7KX3->width());
   if (!layout.fits) qWarning("the scan tool bar is too narrow for its buttons");
-  for (size_t i = 0; i < std::size(kScanBarButtons); ++i) {
-    const TScanBarButton& d = kScanBarButtons[i];
+  const std::vector<TScanBarButton>& buttons = ScanBarButtons();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const TScanBarButton& d = buttons[i];
     QToolButton* b = this->*d.field;
     const QString caption = QString::fromUtf8(d.caption);
     switch (layout.style) {
@@ -568,19 +626,7 @@ bool TMainForm::event(QEvent* e) {
     it->second(*static_cast<TWindowMessage*>(e));
     return true;
   }
-  switch (int(e->type())) {
-    case CEF_AFTERCREATED:
-      BrowserCreatedMsg();
-      return true;
-    case CEF_DESTROY:
-      BrowserDestroyMsg();
-      return true;
-    case WM_CLOSE_MSG:
-      close();
-      return true;
-    default:
-      return QWidget::event(e);
-  }
+  return QWidget::event(e);
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
@@ -649,6 +695,10 @@ void TMainForm::FormClose() {
 
 void TMainForm::btnMainExitClick() {
   close();
+}
+
+void TMainForm::btnHttpConfigClick() {
+  PopupMenu1->popup(btnHttpConfig->mapToGlobal(QPoint(0, btnHttpConfig->height())));
 }
 
 void TMainForm::moveEvent(QMoveEvent* e) {
