@@ -389,10 +389,6 @@ void TMainForm::BuildControls() {
 
 namespace {
 
-// The scan tool bar's buttons, left to right: picture, hint, caption, the short
-// caption of a narrow bar, and the place in the bar as designed (960 wide; the
-// last three keep their distance to its right edge). The one description the bar
-// is built and placed from.
 constexpr int kScanBarButtonWidth = 120;  // with the caption; 34 with the picture alone
 constexpr int kScanBarButtonTop = 2;
 constexpr int kScanBarButtonHeight = 32;
