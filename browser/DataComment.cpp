@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "browser/MainFormMC.h"
 #include "browser/ScanTools.h"
 #include "engine/Chromium.h"
 #include "platform/Dialogs.h"
@@ -67,22 +66,3 @@ void TfrmDataComment::btnCancelClick() {
   reject();
 }
 
-// --- The main window's comment button ---
-
-void TMainForm::btn7KX3CommentClick() {
-  if (frmDataComment) {  // open already: bring it forward
-    frmDataComment->raise();
-    frmDataComment->activateWindow();
-    return;
-  }
-  auto* dlg = new TfrmDataComment(this, Chromium1);
-  frmDataComment = dlg;
-  // Modal for the whole program; released when it closes, whichever way.
-  dlg->setWindowModality(Qt::ApplicationModal);
-  dlg->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dlg, &QObject::destroyed, this, [dlg] {
-    if (frmDataComment == dlg) frmDataComment = nullptr;
-  });
-  dlg->move(frameGeometry().center() - dlg->rect().center());
-  dlg->open();
-}

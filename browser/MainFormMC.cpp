@@ -159,16 +159,52 @@ TMainForm::TMainForm() {
           });
 
   Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
   Timer1->setInterval(300);
   connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
   connect(btnMainExit, &QToolButton::clicked, this, &TMainForm::btnMainExitClick);
+  // The window's own messages go through the registry like every tool's.
+  OnMessage(CEF_AFTERCREATED, [this](const TWindowMessage&) { BrowserCreatedMsg(); });
+  OnMessage(CEF_DESTROY, [this](const TWindowMessage&) { BrowserDestroyMsg(); });
+  OnMessage(WM_CLOSE_MSG, [this](const TWindowMessage&) { close(); });
+
+  // The tools: each is handed the engine, this window as its host and the
+  // widgets it works on, and wires itself.
+  TNavWidgets nav;
+  nav.window = this;
+  nav.tgsHttpType = tgsHttpType;
+  nav.btn7KX3Home = btn7KX3Home;
+  nav.btnHttpBack = btnHttpBack;
+  nav.btnHttpForward = btnHttpForward;
+  nav.btnHttpReload = btnHttpReload;
+  nav.cbHttpURL = cbHttpURL;
+  nav.btnHttpGo = btnHttpGo;
+  nav.btnHttpFontZoomIn = btnHttpFontZoomIn;
+  nav.btnHttpFontZoomOut = btnHttpFontZoomOut;
+  nav.pnHttpGeneral = pnHttpGeneral;
+  nav.pnHttp7KX3 = pnHttp7KX3;
+  nav.downloadPanel = StatusBarPanels[0];
+  nav.PanelStatusM = PanelStatusM;
+  nav.btn7KX3FilePDF = btn7KX3FilePDF;
+  nav.btn7KX3FileMemo = btn7KX3FileMemo;
+  FNav = std::make_unique<TNavTool>(*Chromium1, *this, nav);
 
   const TStatusSink status = [this](const QString& text) { ShowStatusText(text); };
   FPageTools = new TPageTools(*Chromium1, status, this, Splitter1, DevTools);
   FDownloads = new TDownloadTools(*Chromium1, status, this, DevTools);
+  // The page tools own the settings menu; the capture tool adds its print entry first.
   PopupMenu1 = FPageTools->PopupMenu1;
-  WireNavigation();
-  WireCapture();
+  connect(btnHttpConfig, &QToolButton::clicked, this, &TMainForm::btnHttpConfigClick);
+  TCaptureWidgets capture;
+  capture.window = this;
+  capture.btn7KX3Comment = btn7KX3Comment;
+  capture.btn7KX3CapturePDF = btn7KX3CapturePDF;
+  capture.PanelStatusM = PanelStatusM;
+  capture.settingsMenu = PopupMenu1;
+  FCapture = std::make_unique<TCaptureTool>(*Chromium1, *this, capture);
+  connect(FNav.get(), &TNavTool::PrintAllowedChanged, FCapture.get(),
+          &TCaptureTool::SetPrintAllowed);
+
   FCloud = std::make_unique<TCloudTool>(TCloudTool::TParts{
       this, pnNavControl, btn7KX3FileKX5, btn7KX3FilePDF, btn7KX3FileMemo, Chromium1,
       [this] { return FClosing; }, [this](bool b) { MainButtonEnable(b); }});
@@ -204,6 +240,7 @@ void TMainForm::BuildControls() {
   auto* navLay = HBox(pnNavControl, 1, 1, 1, 1);
 
   Panel1 = Panel(pnNavControl);
+  Panel1->setObjectName("Panel1");
   Panel1->setFixedWidth(114);
   navLay->addWidget(Panel1);
   tgsHttpType = new TToggleSwitch(Panel1);
@@ -222,6 +259,7 @@ void TMainForm::BuildControls() {
   tgsHttpType->setFont(sf);
 
   Panel4 = Panel(pnNavControl);
+  Panel4->setObjectName("Panel4");
   navLay->addWidget(Panel4, 1);
   auto* p4Lay = HBox(Panel4);
   auto* modeArea = new QWidget(Panel4);
@@ -229,6 +267,7 @@ void TMainForm::BuildControls() {
   modeGrid->setContentsMargins(0, 0, 0, 0);
   p4Lay->addWidget(modeArea, 1);
   Panel5 = Panel(Panel4);
+  Panel5->setObjectName("Panel5");
   Panel5->setFixedWidth(106);
   p4Lay->addWidget(Panel5);
   btnHttpConfig = PictureButton(Panel5, {4, 2, 34, 32}, QStyle::SP_FileDialogDetailedView,
@@ -238,9 +277,11 @@ void TMainForm::BuildControls() {
 
   // Ordinary mode: navigation buttons, address box, go and zoom.
   pnHttpGeneral = Panel(modeArea);
+  pnHttpGeneral->setObjectName("pnHttpGeneral");
   modeGrid->addWidget(pnHttpGeneral, 0, 0);
   auto* genLay = HBox(pnHttpGeneral);
   pnNavButton = Panel(pnHttpGeneral);
+  pnNavButton->setObjectName("pnNavButton");
   pnNavButton->setFixedWidth(139);
   genLay->addWidget(pnNavButton);
   btnHttpBack =
@@ -250,6 +291,7 @@ void TMainForm::BuildControls() {
   btnHttpReload = PictureButton(pnNavButton, {99, 3, 34, 32}, QStyle::SP_BrowserReload,
                                 QStringLiteral("새로고침"));
   pnURLEdit = Panel(pnHttpGeneral);
+  pnURLEdit->setObjectName("pnURLEdit");
   genLay->addWidget(pnURLEdit, 1);
   auto* urlLay = HBox(pnURLEdit, 0, 9, 0, 8);
   cbHttpURL = new QComboBox(pnURLEdit);
@@ -260,6 +302,7 @@ void TMainForm::BuildControls() {
   cbHttpURL->lineEdit()->setAccessibleName(QStringLiteral("주소"));
   urlLay->addWidget(cbHttpURL);
   pnConfig = Panel(pnHttpGeneral);
+  pnConfig->setObjectName("pnConfig");
   pnConfig->setFixedWidth(168);
   genLay->addWidget(pnConfig);
   btnHttpGo =
@@ -271,6 +314,7 @@ void TMainForm::BuildControls() {
 
   // Scan mode: the scan tool bar, same place, hidden at start.
   pnHttp7KX3 = Panel(modeArea);
+  pnHttp7KX3->setObjectName("pnHttp7KX3");
   modeGrid->addWidget(pnHttp7KX3, 0, 0);
   pnHttp7KX3->setVisible(false);
   BuildScanBar();
@@ -298,10 +342,12 @@ void TMainForm::BuildControls() {
 
   // Bottom: the status bar's two panels and the status line.
   pnMainDown = Panel(this);
+  pnMainDown->setObjectName("pnMainDown");
   pnMainDown->setFixedHeight(20);
   root->addWidget(pnMainDown);
   auto* downLay = HBox(pnMainDown);
   StatusBarMain = Panel(pnMainDown);
+  StatusBarMain->setObjectName("StatusBarMain");
   StatusBarMain->setFixedWidth(600);
   downLay->addWidget(StatusBarMain);
   auto* sbLay = HBox(StatusBarMain);
@@ -340,29 +386,6 @@ void TMainForm::BuildControls() {
 
 namespace {
 
-// The scan tool bar's buttons in the order of TScanBarButton (browser/ScanTools.h,
-// which holds their places): picture, hint, caption and the short caption of a
-// narrow bar. The one description the bar is built and placed from.
-struct TScanBarButtonLook {
-  QToolButton* TMainForm::*field;
-  QStyle::StandardPixmap picture;
-  const char* hint;
-  const char* caption;
-  const char* shortCaption;
-};
-const TScanBarButtonLook kScanBarButtons[] = {
-    {&TMainForm::btn7KX3Home, QStyle::SP_DirHomeIcon, "홈페이지로 가기", " 홈페이지", " 홈"},
-    {&TMainForm::btn7KX3Comment, QStyle::SP_FileDialogContentsView, "도면에 코멘트 작성 하기",
-     " 코멘트", " 코멘트"},
-    {&TMainForm::btn7KX3CapturePDF, QStyle::SP_DialogSaveButton, " 화면캡쳐하여 PDF 저장하기",
-     " PDF 화면캡처", " 캡처"},
-    {&TMainForm::btn7KX3FileKX5, QStyle::SP_DriveNetIcon, "KX5 파일 클라우드 관리", " KX5 클라우드",
-     " KX5"},
-    {&TMainForm::btn7KX3FilePDF, QStyle::SP_DriveNetIcon, "PDF 파일 클라우드 관리", " PDF 클라우드",
-     " PDF"},
-    {&TMainForm::btn7KX3FileMemo, QStyle::SP_DriveNetIcon, "", " 메모 클라우드", " 메모"},
-};
-static_assert(std::size(kScanBarButtons) == kScanBarButtonCount);
 
 // Lays the bar out again whenever it changes its size.
 class TScanBarResizeWatch : public QObject {
@@ -383,10 +406,38 @@ class TScanBarResizeWatch : public QObject {
 
 }  // namespace
 
+// The scan tool bar's buttons in the order of TScanBarButton (browser/ScanTools.h,
+// which holds their places): picture, hint, caption and the short caption of a
+// narrow bar. The one description the bar is built and placed from.
+struct TMainForm::TScanBarButtonLook {
+  QToolButton* TMainForm::*field;
+  QStyle::StandardPixmap picture;
+  const char* hint;
+  const char* caption;
+  const char* shortCaption;
+};
+
+const std::vector<TMainForm::TScanBarButtonLook>& TMainForm::ScanBarButtonLooks() {
+  static const std::vector<TScanBarButtonLook> buttons = {
+      {&TMainForm::btn7KX3Home, QStyle::SP_DirHomeIcon, "홈페이지로 가기", " 홈페이지", " 홈"},
+      {&TMainForm::btn7KX3Comment, QStyle::SP_FileDialogContentsView, "도면에 코멘트 작성 하기",
+       " 코멘트", " 코멘트"},
+      {&TMainForm::btn7KX3CapturePDF, QStyle::SP_DialogSaveButton, " 화면캡쳐하여 PDF 저장하기",
+       " PDF 화면캡처", " 캡처"},
+      {&TMainForm::btn7KX3FileKX5, QStyle::SP_DriveNetIcon, "KX5 파일 클라우드 관리",
+       " KX5 클라우드", " KX5"},
+      {&TMainForm::btn7KX3FilePDF, QStyle::SP_DriveNetIcon, "PDF 파일 클라우드 관리",
+       " PDF 클라우드", " PDF"},
+      {&TMainForm::btn7KX3FileMemo, QStyle::SP_DriveNetIcon, "", " 메모 클라우드", " 메모"},
+  };
+  return buttons;
+}
+
 void TMainForm::BuildScanBar() {
   FScanBarSlots.clear();
+  const std::vector<TScanBarButtonLook>& looks = ScanBarButtonLooks();
   for (int i = 0; i < kScanBarButtonCount; ++i) {
-    const TScanBarButtonLook& d = kScanBarButtons[i];
+    const TScanBarButtonLook& d = looks[i];
     const QString caption = QString::fromUtf8(d.caption);
     QToolButton* b = PictureButton(
         pnHttp7KX3,
@@ -417,8 +468,9 @@ void TMainForm::BuildScanBar() {
 void TMainForm::LayoutScanBar() {
   const TScanBarLayout layout = ScanBarLayout(FScanBarSlots, pnHttp7KX3->width());
   if (!layout.fits) qWarning("the scan tool bar is too narrow for its buttons");
-  for (size_t i = 0; i < std::size(kScanBarButtons); ++i) {
-    const TScanBarButtonLook& d = kScanBarButtons[i];
+  const std::vector<TScanBarButtonLook>& looks = ScanBarButtonLooks();
+  for (size_t i = 0; i < looks.size(); ++i) {
+    const TScanBarButtonLook& d = looks[i];
     QToolButton* b = this->*d.field;
     const QString caption = QString::fromUtf8(d.caption);
     switch (layout.style) {
@@ -552,19 +604,7 @@ bool TMainForm::event(QEvent* e) {
     it->second(*static_cast<TWindowMessage*>(e));
     return true;
   }
-  switch (int(e->type())) {
-    case CEF_AFTERCREATED:
-      BrowserCreatedMsg();
-      return true;
-    case CEF_DESTROY:
-      BrowserDestroyMsg();
-      return true;
-    case WM_CLOSE_MSG:
-      close();
-      return true;
-    default:
-      return QWidget::event(e);
-  }
+  return QWidget::event(e);
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
@@ -659,6 +699,10 @@ void TMainForm::btnMainExitClick() {
   close();
 }
 
+void TMainForm::btnHttpConfigClick() {
+  PopupMenu1->popup(btnHttpConfig->mapToGlobal(QPoint(0, btnHttpConfig->height())));
+}
+
 void TMainForm::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
   if (Chromium1) Chromium1->NotifyMoveOrResizeStarted();
@@ -690,6 +734,10 @@ void TMainForm::MainButtonEnable(bool b) {
 
 void TMainForm::DialogAllClose() {
   if (FCloud) FCloud->DialogAllClose();
+}
+
+void TMainForm::CloseCloudWindow(TCloudWindowKind kind) {
+  if (FCloud) FCloud->CloseWindow(kind);
 }
 
 void TMainForm::ShowStatusText(const QString& aText) {

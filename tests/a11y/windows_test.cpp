@@ -26,6 +26,7 @@
 #include "cloudwin/DataOpenKX5.h"
 #include "tests/a11y/AtspiProbe.h"
 #include "tests/common/CloseMainForm.h"
+#include "tests/common/MainFormUi.h"
 #include "tests/common/PageScript.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
@@ -297,22 +298,22 @@ class TestA11yWindows : public QObject {
   // Tab goes through the top bar from left to right and into the page; Space
   // starts the button that has the keyboard.
   void mainWindowKeyboard() {
+    const TMainFormUi ui = UiOf(form);
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
     QVERIFY(form->tgsHttpType->focusPolicy() & Qt::TabFocus);
     form->tgsHttpType->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), form->tgsHttpType);
     Screenshot("main_window_switch_focus.png");
-    QList<QWidget*> chain = {
-        form->btnHttpBack,        form->btnHttpForward, form->btnHttpReload,
-        form->cbHttpURL,          form->btnHttpGo,      form->btnHttpFontZoomIn,
-        form->btnHttpFontZoomOut, form->btnHttpConfig,  form->btnMainExit};
+    QList<QWidget*> chain = {ui.btnHttpBack,        ui.btnHttpForward, ui.btnHttpReload,
+                             form->cbHttpURL,       ui.btnHttpGo,      ui.btnHttpFontZoomIn,
+                             ui.btnHttpFontZoomOut, ui.btnHttpConfig,  ui.btnMainExit};
     chain.removeIf([](QWidget* w) { return !w->isEnabled(); });  // no history forward
-    QVERIFY2(chain.contains(form->btnHttpBack) && !chain.contains(form->btnHttpForward),
+    QVERIFY2(chain.contains(ui.btnHttpBack) && !chain.contains(ui.btnHttpForward),
              qPrintable(QStringLiteral("back %1 forward %2 reload %3")
-                            .arg(form->btnHttpBack->isEnabled())
-                            .arg(form->btnHttpForward->isEnabled())
-                            .arg(form->btnHttpReload->isEnabled())));
+                            .arg(ui.btnHttpBack->isEnabled())
+                            .arg(ui.btnHttpForward->isEnabled())
+                            .arg(ui.btnHttpReload->isEnabled())));
     auto focused = [] {
       QWidget* f = QApplication::focusWidget();
       // The address box's keyboard is its text field.
@@ -322,7 +323,7 @@ class TestA11yWindows : public QObject {
     for (QWidget* w : chain) {
       Key(Qt::Key_Tab);
       QCOMPARE(focused(), w);
-      if (w == form->btnHttpGo) Screenshot("main_window_tab.png");
+      if (w == ui.btnHttpGo) Screenshot("main_window_tab.png");
     }
     // Into the page itself: keys go to the page.
     Key(Qt::Key_Tab);
@@ -334,10 +335,10 @@ class TestA11yWindows : public QObject {
     Key(Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(focused(), form->tgsHttpType);
 
-    form->btnHttpFontZoomIn->setFocus(Qt::TabFocusReason);
+    ui.btnHttpFontZoomIn->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Space);
     QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : 110%"));
-    form->btnHttpFontZoomOut->setFocus(Qt::TabFocusReason);
+    ui.btnHttpFontZoomOut->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Space);
     QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : 100%"));
   }
@@ -355,7 +356,7 @@ class TestA11yWindows : public QObject {
         !sw->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
     sw->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(!form->tgsHttpType->isChecked());
-    QVERIFY(form->pnHttpGeneral->isVisible() && !form->pnHttp7KX3->isVisible());
+    QVERIFY(UiOf(form).pnHttpGeneral->isVisible() && !form->pnHttp7KX3->isVisible());
     form->MainButtonEnable(true);
     QVERIFY(
         sw->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));

@@ -33,13 +33,14 @@
 #include <QWindow>
 #include <functional>
 
-#include "platform/MainUtil.h"
-#include "platform/SubReadbox.h"
 #include "browser/DataComment.h"
 #include "browser/MainFormMC.h"
 #include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
+#include "platform/MainUtil.h"
+#include "platform/SubReadbox.h"
 #include "tests/a11y/AtspiProbe.h"
+#include "tests/common/MainFormUi.h"
 #include "tests/common/PageScript.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
@@ -230,8 +231,8 @@ class TestCaptureWindow : public QObject {
         seen.switchDisabled = !form->tgsHttpType->isEnabled() && !form->btn7KX3Home->isEnabled();
         if (clickTwice && !seen.secondClickIgnored) {
           // Returns at once: the running capture goes on alone.
-          QTest::mouseClick(form->btn7KX3CapturePDF, Qt::LeftButton);
-          seen.secondClickIgnored = form->CaptureRunning() && frmSubReadBox->isVisible();
+          QTest::mouseClick(UiOf(form).btn7KX3CapturePDF, Qt::LeftButton);
+          seen.secondClickIgnored = form->Capture().CaptureRunning() && frmSubReadBox->isVisible();
         }
       }
       if (QMessageBox* box = OpenMessageBox()) {
@@ -242,7 +243,7 @@ class TestCaptureWindow : public QObject {
         if (b) b->click();
       }
     });
-    QTest::mouseClick(form->btn7KX3CapturePDF, Qt::LeftButton);
+    QTest::mouseClick(UiOf(form).btn7KX3CapturePDF, Qt::LeftButton);
     seen.status = status.Texts;
     return seen;
   }
@@ -281,7 +282,7 @@ class TestCaptureWindow : public QObject {
     // Captures land in a folder of this test's own.
     Download_Dir = tmp.filePath("Download").toStdString();
     QVERIFY(QDir().mkpath(Q(Download_Dir)));
-    form->CaptureClock = [] { return QDateTime(QDate(2020, 6, 15), QTime(14, 30, 59)); };
+    form->Capture().CaptureClock = [] { return QDateTime(QDate(2020, 6, 15), QTime(14, 30, 59)); };
   }
 
   // A test that failed half-way leaves no dialog open for the next one.
@@ -297,7 +298,7 @@ class TestCaptureWindow : public QObject {
   // The settings menu's print entry: the print dialog with a preview, printed
   // to a PDF file (the only printer here).
   void printFromTheMenu() {
-    QVERIFY(form->mmPrint->isVisible());
+    QVERIFY(form->Capture().mmPrint->isVisible());
     const QString out = tmp.filePath("printed.pdf");
     int previewPages = 0, previewTicks = 0;
     bool exported = false;
@@ -327,7 +328,7 @@ class TestCaptureWindow : public QObject {
           return;
         }
     });
-    QTest::mouseClick(form->btnHttpConfig, Qt::LeftButton);
+    QTest::mouseClick(UiOf(form).btnHttpConfig, Qt::LeftButton);
     QTRY_VERIFY(form->PopupMenu1->isVisible());
     QTest::keyClick(form->PopupMenu1, Qt::Key_Down);
     QTest::keyClick(form->PopupMenu1, Qt::Key_Return);  // "인쇄": returns when the dialog closes
@@ -421,7 +422,7 @@ class TestCaptureWindow : public QObject {
     QTRY_COMPARE(Opened(), answer == QMessageBox::Yes ? QStringList{path} : QStringList());
     QVERIFY(form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
     QVERIFY(!bFinishedPDF);
-    QVERIFY(!form->CaptureRunning());
+    QVERIFY(!form->Capture().CaptureRunning());
     if (olderFile)  // the page, to look at
       RenderFirstPage(path,
                       QDir(qEnvironmentVariable("VX_SCREENSHOT_DIR", QDir::currentPath()))
@@ -442,10 +443,10 @@ class TestCaptureWindow : public QObject {
     ShowDrawing();
     QFile::remove(opened);
     const std::string downloadDir = Download_Dir;
-    const int sweeps = form->CaptureReportSweeps;
+    const int sweeps = form->Capture().CaptureReportSweeps;
     std::unique_ptr<QSignalBlocker> silence;
     if (engineSilent) {
-      form->CaptureReportSweeps = 2;
+      form->Capture().CaptureReportSweeps = 2;
       silence = std::make_unique<QSignalBlocker>(form->Chromium1);
     } else {
       // The Download folder's place is taken by a file: nothing can be written there.
@@ -456,7 +457,7 @@ class TestCaptureWindow : public QObject {
 
     const TCaptureSeen seen = Capture(QMessageBox::Yes);
     silence.reset();
-    form->CaptureReportSweeps = sweeps;
+    form->Capture().CaptureReportSweeps = sweeps;
     Download_Dir = downloadDir;
 
     QCOMPARE(seen.boxes, QStringList{message});
@@ -464,7 +465,7 @@ class TestCaptureWindow : public QObject {
     if (!engineSilent) QVERIFY(seen.status.contains(Q(kPdfPrintBadText)));
     QVERIFY(Opened().isEmpty());
     QVERIFY(form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
-    QVERIFY(!form->CaptureRunning());
+    QVERIFY(!form->Capture().CaptureRunning());
     QVERIFY(!frmSubReadBox->isVisible());
     if (engineSilent) {
       // The engine wrote the file after all; its late report removes it.
@@ -494,7 +495,7 @@ class TestCaptureWindow : public QObject {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     ShowDrawing();
-    QTest::mouseClick(form->btn7KX3Comment, Qt::LeftButton);
+    QTest::mouseClick(UiOf(form).btn7KX3Comment, Qt::LeftButton);
     QTRY_VERIFY(frmDataComment && frmDataComment->isVisible());
     TfrmDataComment* dlg = frmDataComment;
     QCOMPARE(dlg->windowTitle(), QString::fromUtf8(DataCommentCaption));
@@ -519,7 +520,7 @@ class TestCaptureWindow : public QObject {
   void commentBlankAndCancel() {
     ShowDrawing();
     const QString before = Comment();
-    QTest::mouseClick(form->btn7KX3Comment, Qt::LeftButton);
+    QTest::mouseClick(UiOf(form).btn7KX3Comment, Qt::LeftButton);
     QTRY_VERIFY(frmDataComment && frmDataComment->isVisible());
     TfrmDataComment* dlg = frmDataComment;
     QStringList boxes;
@@ -540,7 +541,7 @@ class TestCaptureWindow : public QObject {
     QTest::keyClicks(dlg->eComment, "not to be written");
     QTest::keyClick(dlg->eComment, Qt::Key_Escape);
     QTRY_VERIFY(!frmDataComment);
-    QTest::mouseClick(form->btn7KX3Comment, Qt::LeftButton);
+    QTest::mouseClick(UiOf(form).btn7KX3Comment, Qt::LeftButton);
     QTRY_VERIFY(frmDataComment && frmDataComment->isVisible());
     QTest::keyClicks(frmDataComment->eComment, "nor this");
     QTest::mouseClick(frmDataComment->btnCancel, Qt::LeftButton);
@@ -568,14 +569,14 @@ class TestCaptureWindow : public QObject {
         box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
       }
     });
-    QTest::mouseClick(form->btn7KX3CapturePDF, Qt::LeftButton);
+    QTest::mouseClick(UiOf(form).btn7KX3CapturePDF, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 2, 10000);
     QCOMPARE(DownloadFiles(), (QStringList{"2006151430화면 (1).pdf", "2006151430화면.pdf"}));
     QCOMPARE(one.boxes.size(), 1);
     QCOMPARE(boxes, (QStringList{Q(CaptureQuestion(second.toStdString())),
                                  Q(CaptureOpenFailedText(second.toStdString()))}));
     QCOMPARE(Opened(), QStringList{second});
-    QVERIFY(!form->CaptureRunning());
+    QVERIFY(!form->Capture().CaptureRunning());
   }
 
   // Closing the window while a capture waits for the engine ends the capture
@@ -591,9 +592,9 @@ class TestCaptureWindow : public QObject {
         box->reject();
       }
     });
-    QTest::mouseClick(form->btn7KX3CapturePDF, Qt::LeftButton);
+    QTest::mouseClick(UiOf(form).btn7KX3CapturePDF, Qt::LeftButton);
     QVERIFY(form->FClosing);
-    QVERIFY(!form->CaptureRunning());
+    QVERIFY(!form->Capture().CaptureRunning());
     QVERIFY(!frmSubReadBox->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 20000);
     QCOMPARE(boxes, QStringList());

@@ -47,7 +47,7 @@ class TestMainFormReview : public QObject {
     const int browser = form->Chromium1->BrowserId();
     // The engine's status text (a link's address under the mouse) and the
     // program's own texts.
-    form->Chromium1StatusMessage(browser, "http://example.com/" + QString(3000, 'a'));
+    form->Nav().Chromium1StatusMessage(browser, "http://example.com/" + QString(3000, 'a'));
     QTest::qWait(50);
     QCOMPARE(form->size(), before);
     form->ShowStatusText(QString(3000, u'가'));

@@ -2,10 +2,10 @@
 // (the top bar at narrow widths too), the close protocol, the small operations,
 // the delayed refresh, Ctrl+F and the page scripts before the protocol channel.
 #include <QAccessible>
-#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
@@ -14,8 +14,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/MainUtil.h"
 #include "browser/CloudTool.h"
+#include "platform/MainUtil.h"
 #include "browser/MainFormMC.h"
 #include "browser/MainFormTools.h"
 #include "browser/MainMessages.h"
@@ -26,6 +26,8 @@
 #include "cloudwin/DataOpenKX5.h"
 #include "cloudwin/DataOpenMemo.h"
 #include "cloudwin/DataOpenPDF.h"
+#include "platform/MainUtil.h"
+#include "tests/common/MainFormUi.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
@@ -98,7 +100,7 @@ class TestMainForm : public QObject {
     QVERIFY(!f->pnNavControl->isEnabled());
     TFirstShownWindows shown;
     f->showMaximized();
-    QCOMPARE(f->Timer1->interval(), 300);
+    QCOMPARE(UiOf(f).Timer1->interval(), 300);
     QCOMPARE(f->PanelStatusM->text(), QString("KX5Brower 초기화 중... 잠시만"));
     QVERIFY(f->findChild<QFrame*>() != nullptr);
     bool toast = false;
@@ -110,16 +112,16 @@ class TestMainForm : public QObject {
     QVERIFY(f->windowState() & Qt::WindowMaximized);
 
     QTRY_VERIFY_WITH_TIMEOUT(f->pnNavControl->isEnabled(), 20000);
-    QVERIFY(!f->Timer1->isActive());
+    QVERIFY(!UiOf(f).Timer1->isActive());
     QVERIFY(f->Chromium1->Initialized());
     // The browser went into the window the user already saw: same native window.
     QVERIFY(shown.Of(f.get()));
     QCOMPARE(f->winId(), shown.Of(f.get()));
     QVERIFY(f->windowState() & Qt::WindowMaximized);
     QWebEngineView* view = f->Chromium1->BrowserView(f->Chromium1->BrowserId());
-    QCOMPARE(view->parentWidget(), f->CEFWindowParent1);
+    QCOMPARE(view->parentWidget(), UiOf(f).CEFWindowParent1);
     QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QString("Start"), 20000);
-    QCOMPARE(view->size(), f->CEFWindowParent1->size());
+    QCOMPARE(view->size(), UiOf(f).CEFWindowParent1->size());
     Screenshot("mainform-started");
   }
 
@@ -130,27 +132,28 @@ class TestMainForm : public QObject {
       return QRect(kScanBarDesignLefts[b], kScanBarButtonTop, kScanBarButtonWidth,
                    kScanBarButtonHeight);
     };
+    const TMainFormUi ui = UiOf(f);
     struct {
       QWidget* w;
       QWidget* parent;
       QRect geom;
       const char* hint;
     } buttons[] = {
-        {f->btnHttpConfig, f->Panel5, {4, 2, 34, 32}, "설정"},
-        {f->btnMainExit, f->Panel5, {68, 2, 34, 32}, "종료"},
-        {f->btnHttpBack, f->pnNavButton, {9, 3, 34, 32}, "뒤로"},
-        {f->btnHttpForward, f->pnNavButton, {49, 3, 34, 32}, "앞으로"},
-        {f->btnHttpReload, f->pnNavButton, {99, 3, 34, 32}, "새로고침"},
-        {f->btnHttpGo, f->pnConfig, {6, 3, 34, 32}, "검색"},
-        {f->btnHttpFontZoomIn, f->pnConfig, {65, 3, 34, 32}, "글꼴 확대"},
-        {f->btnHttpFontZoomOut, f->pnConfig, {104, 3, 34, 32}, "글꼴 축소"},
+        {ui.btnHttpConfig, ui.Panel5, {4, 2, 34, 32}, "설정"},
+        {ui.btnMainExit, ui.Panel5, {68, 2, 34, 32}, "종료"},
+        {ui.btnHttpBack, ui.pnNavButton, {9, 3, 34, 32}, "뒤로"},
+        {ui.btnHttpForward, ui.pnNavButton, {49, 3, 34, 32}, "앞으로"},
+        {ui.btnHttpReload, ui.pnNavButton, {99, 3, 34, 32}, "새로고침"},
+        {ui.btnHttpGo, ui.pnConfig, {6, 3, 34, 32}, "검색"},
+        {ui.btnHttpFontZoomIn, ui.pnConfig, {65, 3, 34, 32}, "글꼴 확대"},
+        {ui.btnHttpFontZoomOut, ui.pnConfig, {104, 3, 34, 32}, "글꼴 축소"},
         {f->btn7KX3Home, f->pnHttp7KX3, design(sbbHome), "홈페이지로 가기"},
-        {f->btn7KX3Comment, f->pnHttp7KX3, design(sbbComment), "도면에 코멘트 작성 하기"},
-        {f->btn7KX3CapturePDF, f->pnHttp7KX3, design(sbbCapture), " 화면캡쳐하여 PDF 저장하기"},
+        {ui.btn7KX3Comment, f->pnHttp7KX3, design(sbbComment), "도면에 코멘트 작성 하기"},
+        {ui.btn7KX3CapturePDF, f->pnHttp7KX3, design(sbbCapture), " 화면캡쳐하여 PDF 저장하기"},
         {f->btn7KX3FileKX5, f->pnHttp7KX3, design(sbbKX5Cloud), "KX5 파일 클라우드 관리"},
         {f->btn7KX3FilePDF, f->pnHttp7KX3, design(sbbPDFCloud), "PDF 파일 클라우드 관리"},
         {f->btn7KX3FileMemo, f->pnHttp7KX3, design(sbbMemoCloud), ""},
-        {f->tgsHttpType, f->Panel1, {11, 7, 97, 22}, "일반 브라우저/스캔 전용 브라우저 스위치"},
+        {f->tgsHttpType, ui.Panel1, {11, 7, 97, 22}, "일반 브라우저/스캔 전용 브라우저 스위치"},
     };
     for (auto& b : buttons) {
       QCOMPARE(b.w->parentWidget(), b.parent);
@@ -162,8 +165,8 @@ class TestMainForm : public QObject {
       QToolButton* b;
       const char* caption;
     } captions[] = {
-        {f->btn7KX3Home, " 홈페이지"},           {f->btn7KX3Comment, " 코멘트"},
-        {f->btn7KX3CapturePDF, " PDF 화면캡처"}, {f->btn7KX3FileKX5, " KX5 클라우드"},
+        {f->btn7KX3Home, " 홈페이지"},           {ui.btn7KX3Comment, " 코멘트"},
+        {ui.btn7KX3CapturePDF, " PDF 화면캡처"}, {f->btn7KX3FileKX5, " KX5 클라우드"},
         {f->btn7KX3FilePDF, " PDF 클라우드"},    {f->btn7KX3FileMemo, " 메모 클라우드"}};
     for (auto& c : captions) QCOMPARE(c.b->text(), QString::fromUtf8(c.caption));
     QCOMPARE(f->tgsHttpType->StateCaptionOff, QString("일반 웹"));
@@ -177,30 +180,30 @@ class TestMainForm : public QObject {
       QWidget* w;
       int width, height;  // -1: not fixed
     } sizes[] = {{f->pnNavControl, -1, 41},
-                 {f->Panel1, 114, -1},
-                 {f->Panel5, 106, -1},
-                 {f->pnNavButton, 139, -1},
-                 {f->pnConfig, 168, -1},
-                 {f->pnMainDown, -1, 20},
-                 {f->StatusBarMain, 600, -1},
-                 {f->StatusBarPanels[0], 300, -1},
-                 {f->StatusBarPanels[1], 200, -1},
+                 {ui.Panel1, 114, -1},
+                 {ui.Panel5, 106, -1},
+                 {ui.pnNavButton, 139, -1},
+                 {ui.pnConfig, 168, -1},
+                 {ui.pnMainDown, -1, 20},
+                 {ui.StatusBarMain, 600, -1},
+                 {ui.StatusBarPanels[0], 300, -1},
+                 {ui.StatusBarPanels[1], 200, -1},
                  {f->cbHttpURL, -1, 24}};
     for (auto& s : sizes) {
       if (s.width >= 0) QCOMPARE(s.w->width(), s.width);
       if (s.height >= 0) QCOMPARE(s.w->height(), s.height);
     }
     QCOMPARE(f->pnNavControl->width(), f->width());
-    QVERIFY(f->pnHttpGeneral->isVisible());
+    QVERIFY(ui.pnHttpGeneral->isVisible());
     QVERIFY(!f->pnHttp7KX3->isVisible());
-    const QRect general = f->pnHttpGeneral->geometry();
-    f->pnHttpGeneral->hide();
+    const QRect general = ui.pnHttpGeneral->geometry();
+    ui.pnHttpGeneral->hide();
     f->pnHttp7KX3->show();
     QTRY_COMPARE(f->pnHttp7KX3->geometry(), general);
     f->pnHttp7KX3->hide();
-    f->pnHttpGeneral->show();
+    ui.pnHttpGeneral->show();
     QVERIFY(!f->DevTools->isVisible() && !f->Splitter1->isVisible());
-    QCOMPARE(f->PanelStatusM->geometry().left(), f->StatusBarMain->geometry().right() + 1);
+    QCOMPARE(f->PanelStatusM->geometry().left(), ui.StatusBarMain->geometry().right() + 1);
 
     // Creation: address list, folders; the cloud windows are built when first
     // wanted, hidden and owned by the window, each once.
@@ -241,7 +244,7 @@ class TestMainForm : public QObject {
     f->pnNavControl->setEnabled(true);
     f->MainButtonEnable(false);
     QVERIFY(!f->tgsHttpType->isEnabled() && !f->btn7KX3Home->isEnabled());
-    QVERIFY(f->btn7KX3Comment->isEnabled());
+    QVERIFY(UiOf(f).btn7KX3Comment->isEnabled());
     f->MainButtonEnable(true);
     QVERIFY(f->tgsHttpType->isEnabled() && f->btn7KX3Home->isEnabled());
 
@@ -289,7 +292,7 @@ class TestMainForm : public QObject {
     connect(f.get(), &TMainForm::Closed, this,
             [&] { browsersLeftAtClose = f->Chromium1->BrowserCount(); });
 
-    QTest::mouseClick(f->btnMainExit, Qt::LeftButton);
+    QTest::mouseClick(UiOf(f).btnMainExit, Qt::LeftButton);
     QVERIFY(!f->isVisible());  // hidden at once
     QVERIFY(f->FClosing);
     QCOMPARE(closed.count(), 0);
@@ -300,7 +303,7 @@ class TestMainForm : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
     QCOMPARE(browsersLeftAtClose, 0);
     QCOMPARE(closeAsked, 2);
-    QVERIFY(f->CEFWindowParent1 == nullptr);
+    QVERIFY(UiOf(f).CEFWindowParent1 == nullptr);
     QVERIFY(f->FCanClose);
     const QString ini = IniText();
     QVERIFY2(ini.contains("[CONFIG]") && ini.contains("r207ePerspectEyeHgt="), qPrintable(ini));
@@ -328,9 +331,9 @@ class TestMainForm : public QObject {
   void closeWhileTheCreationRetries() {
     auto f = NewForm();
     QSignalSpy closed(f.get(), &TMainForm::Closed);
-    f->Timer1->start();  // as if the engine had not been ready at the first show
+    UiOf(f).Timer1->start();  // as if the engine had not been ready at the first show
     f->close();
-    QVERIFY(!f->Timer1->isActive());
+    QVERIFY(!UiOf(f).Timer1->isActive());
     QTRY_COMPARE(closed.count(), 1);
     QTest::qWait(400);
     QCOMPARE(f->Chromium1->BrowserCount(), 0);
@@ -421,11 +424,22 @@ class TestMainForm : public QObject {
     if (scan) f->tgsHttpType->setChecked(true);
     QTRY_COMPARE(f->pnHttp7KX3->isVisible(), scan);
     QTest::qWait(100);
-    const QList<QWidget*> bar = {
-        f->tgsHttpType,       f->btnHttpBack,       f->btnHttpForward,     f->btnHttpReload,
-        f->cbHttpURL,         f->btnHttpGo,         f->btnHttpFontZoomIn,  f->btnHttpFontZoomOut,
-        f->btn7KX3Home,       f->btn7KX3Comment,    f->btn7KX3CapturePDF,  f->btn7KX3FileKX5,
-        f->btn7KX3FilePDF,    f->btn7KX3FileMemo,   f->btnHttpConfig,      f->btnMainExit};
+    const QList<QWidget*> bar = {f->tgsHttpType,
+                                 UiOf(f).btnHttpBack,
+                                 UiOf(f).btnHttpForward,
+                                 UiOf(f).btnHttpReload,
+                                 f->cbHttpURL,
+                                 UiOf(f).btnHttpGo,
+                                 UiOf(f).btnHttpFontZoomIn,
+                                 UiOf(f).btnHttpFontZoomOut,
+                                 f->btn7KX3Home,
+                                 UiOf(f).btn7KX3Comment,
+                                 UiOf(f).btn7KX3CapturePDF,
+                                 f->btn7KX3FileKX5,
+                                 f->btn7KX3FilePDF,
+                                 f->btn7KX3FileMemo,
+                                 UiOf(f).btnHttpConfig,
+                                 UiOf(f).btnMainExit};
     QList<QWidget*> shown;
     for (QWidget* w : bar)
       if (w->isVisible()) shown << w;

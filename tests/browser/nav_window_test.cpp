@@ -16,14 +16,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/GlobalCEFApp.h"
-#include "platform/MainUtil.h"
 #include "browser/CloudTool.h"
 #include "browser/MainFormMC.h"
 #include "browser/ToggleSwitch.h"
 #include "cloudwin/DataOpenKX5.h"
 #include "cloudwin/DataOpenPDF.h"
+#include "engine/GlobalCEFApp.h"
+#include "platform/MainUtil.h"
 #include "tests/common/CloseMainForm.h"
+#include "tests/common/MainFormUi.h"
 #include "tests/common/PageScript.h"
 #include "tests/engine/TestServer.h"
 
@@ -122,12 +123,12 @@ class TestNavWindow : public QObject {
   void startPageAndList() {
     QCOMPARE(Items(), QStringList({Url("/first"), Url("/second"), Url("/third"), Url("/start")}));
     QCOMPARE(box->currentText(), Url("/start"));
-    QCOMPARE(form->StatusBarPanels[0]->text(), QString());
+    QCOMPARE(UiOf(form).StatusBarPanels[0]->text(), QString());
     QTRY_COMPARE(form->PanelStatusM->text(), QStringLiteral("로딩완료"));
-    QVERIFY(form->pnHttpGeneral->isVisible());
+    QVERIFY(UiOf(form).pnHttpGeneral->isVisible());
     QVERIFY(!form->pnHttp7KX3->isVisible());
-    QVERIFY(!form->btnHttpBack->isEnabled());
-    QVERIFY(form->btnHttpReload->isEnabled());
+    QVERIFY(!UiOf(form).btnHttpBack->isEnabled());
+    QVERIFY(UiOf(form).btnHttpReload->isEnabled());
   }
 
   void typeEnterGoBackForwardReload() {
@@ -139,8 +140,8 @@ class TestNavWindow : public QObject {
     QCOMPARE(box->currentText(), Url("/a"));
     QCOMPARE(Items().last(), Url("/a"));
     QTRY_COMPARE(form->PanelStatusM->text(), QStringLiteral("로딩완료"));
-    QVERIFY(form->btnHttpBack->isEnabled());
-    QVERIFY(!form->btnHttpForward->isEnabled());
+    QVERIFY(UiOf(form).btnHttpBack->isEnabled());
+    QVERIFY(!UiOf(form).btnHttpForward->isEnabled());
 
     // The link under the mouse shows in the status line.
     QWidget* page = View()->focusProxy();
@@ -150,24 +151,24 @@ class TestNavWindow : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(form->PanelStatusM->text(), QString(), 10000);
 
     TypeOver(Typed("/b"));
-    Click(form->btnHttpGo);
+    Click(UiOf(form).btnHttpGo);
     QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), Cap("B"), 20000);
     QVERIFY(WaitIdle());
     QCOMPARE(Items().mid(4), QStringList({Url("/a"), Url("/b")}));
 
-    Click(form->btnHttpBack);
+    Click(UiOf(form).btnHttpBack);
     QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), Cap("A"), 20000);
     QVERIFY(WaitIdle());
     QCOMPARE(box->currentText(), Url("/a"));
-    QTRY_VERIFY(form->btnHttpForward->isEnabled());
+    QTRY_VERIFY(UiOf(form).btnHttpForward->isEnabled());
 
-    Click(form->btnHttpForward);
+    Click(UiOf(form).btnHttpForward);
     QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), Cap("B"), 20000);
     QVERIFY(WaitIdle());
     QCOMPARE(box->currentText(), Url("/b"));
 
     const int requests = server.Requests;
-    Click(form->btnHttpReload);
+    Click(UiOf(form).btnHttpReload);
     QTRY_VERIFY_WITH_TIMEOUT(server.Requests > requests, 20000);
     QVERIFY(WaitIdle());
     QTRY_COMPARE(form->PanelStatusM->text(), QStringLiteral("로딩완료"));
@@ -177,17 +178,17 @@ class TestNavWindow : public QObject {
   void zoomSteps() {
     const QStringList up = {"110", "125", "150", "175", "200", "250", "300", "400", "500", "500"};
     for (const QString& pct : up) {
-      Click(form->btnHttpFontZoomIn);
+      Click(UiOf(form).btnHttpFontZoomIn);
       QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : ") + pct + "%");
       QCOMPARE(View()->page()->zoomFactor(), pct.toDouble() / 100);
     }
     const QStringList down = {"400", "300", "250", "200", "175", "150", "125", "110",
                               "100", "90",  "75",  "67",  "50",  "33",  "25",  "25"};
     for (const QString& pct : down) {
-      Click(form->btnHttpFontZoomOut);
+      Click(UiOf(form).btnHttpFontZoomOut);
       QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : ") + pct + "%");
     }
-    for (int i = 0; i < 8; ++i) Click(form->btnHttpFontZoomIn);
+    for (int i = 0; i < 8; ++i) Click(UiOf(form).btnHttpFontZoomIn);
     QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : 125%"));
     QTRY_COMPARE(Js("window.devicePixelRatio").toDouble(), 1.25);
 
@@ -198,8 +199,8 @@ class TestNavWindow : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), Cap("Other"), 20000);
     QVERIFY(WaitIdle());
     QCOMPARE(Js("window.devicePixelRatio").toDouble(), 1.25);
-    Click(form->btnHttpFontZoomOut);
-    Click(form->btnHttpFontZoomOut);
+    Click(UiOf(form).btnHttpFontZoomOut);
+    Click(UiOf(form).btnHttpFontZoomOut);
     QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : 100%"));
     QTRY_COMPARE(Js("window.devicePixelRatio").toDouble(), 1.0);
   }
@@ -331,7 +332,7 @@ class TestNavWindow : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(server.Requests > hangBefore, 20000);
     QTRY_VERIFY(form->Chromium1->IsLoading());
     QVERIFY(form->PanelStatusM->text().startsWith(QStringLiteral("로딩중...")));
-    QVERIFY(!form->btnHttpReload->isEnabled());
+    QVERIFY(!UiOf(form).btnHttpReload->isEnabled());
     TypeOver(Typed("/b"));
     Key(Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), Cap("B"), 20000);
@@ -371,10 +372,10 @@ class TestNavWindow : public QObject {
     QVERIFY2(!pageText.contains("Failed to load") && !pageText.contains("Not Found"),
              qPrintable(pageText));
     QVERIFY(form->pnHttp7KX3->isVisible());
-    QVERIFY(!form->pnHttpGeneral->isVisible());
-    QVERIFY(form->btnHttpConfig->isVisible());
-    QVERIFY(form->btnMainExit->isVisible());
-    QCOMPARE(form->StatusBarPanels[0]->text(),
+    QVERIFY(!UiOf(form).pnHttpGeneral->isVisible());
+    QVERIFY(UiOf(form).btnHttpConfig->isVisible());
+    QVERIFY(UiOf(form).btnMainExit->isVisible());
+    QCOMPARE(UiOf(form).StatusBarPanels[0]->text(),
              QStringLiteral("다운로드: ") + QString::fromStdString(Download_Dir));
     QVERIFY(!form->btn7KX3FilePDF->isEnabled());
     QVERIFY(!form->btn7KX3FileMemo->isEnabled());
@@ -384,10 +385,10 @@ class TestNavWindow : public QObject {
     QCOMPARE(box->currentText(), QString());
 
     // The settings menu under its button, without "인쇄".
-    Click(form->btnHttpConfig);
+    Click(UiOf(form).btnHttpConfig);
     QTRY_VERIFY(form->PopupMenu1->isVisible());
     const QPoint corner =
-        form->btnHttpConfig->mapToGlobal(QPoint(0, form->btnHttpConfig->height()));
+        UiOf(form).btnHttpConfig->mapToGlobal(QPoint(0, UiOf(form).btnHttpConfig->height()));
     QCOMPARE(form->PopupMenu1->pos().y(), corner.y());
     QVERIFY(form->PopupMenu1->pos().x() <= corner.x());
     for (QAction* a : form->PopupMenu1->actions())
@@ -415,14 +416,14 @@ class TestNavWindow : public QObject {
     QCOMPARE(box->currentText(), Url("/start"));
     QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), Cap("Start"), 20000);
     QVERIFY(WaitIdle());
-    QVERIFY(form->pnHttpGeneral->isVisible());
+    QVERIFY(UiOf(form).pnHttpGeneral->isVisible());
     QVERIFY(!form->pnHttp7KX3->isVisible());
     QVERIFY(!form->Cloud().PDFWindow()->isVisible());
-    QCOMPARE(form->StatusBarPanels[0]->text(), QStringLiteral("다운로드: ") + docs);
+    QCOMPARE(UiOf(form).StatusBarPanels[0]->text(), QStringLiteral("다운로드: ") + docs);
     QVERIFY(!PageText().contains("Failed to load"));
-    Click(form->btnHttpConfig);
+    Click(UiOf(form).btnHttpConfig);
     QTRY_VERIFY(form->PopupMenu1->isVisible());
-    QVERIFY(form->mmPrint->isVisible());
+    QVERIFY(form->Capture().mmPrint->isVisible());
     Screenshot("nav_ordinary_mode.png");
     form->PopupMenu1->grab().save(
         QDir(qEnvironmentVariable("VX_SCREENSHOT_DIR", QDir::currentPath()))
@@ -441,7 +442,7 @@ class TestNavWindow : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(form->windowFlags() & Qt::FramelessWindowHint, 10000);
     QTRY_VERIFY(form->isMaximized());
     QVERIFY(form->pnNavControl->isVisible());
-    QVERIFY(form->pnMainDown->isVisible());
+    QVERIFY(UiOf(form).pnMainDown->isVisible());
 
     Js("document.exitFullscreen()");
     QTRY_VERIFY_WITH_TIMEOUT(!(form->windowFlags() & Qt::FramelessWindowHint), 10000);
@@ -454,11 +455,11 @@ class TestNavWindow : public QObject {
   void statusTextsStopWhileClosing() {
     form->FClosing = true;  // as from the first close request
     const QString before = form->PanelStatusM->text();
-    Click(form->btnHttpFontZoomIn);
+    Click(UiOf(form).btnHttpFontZoomIn);
     QCOMPARE(form->PanelStatusM->text(), before);
-    form->Chromium1LoadingStateChange(form->Chromium1->BrowserId(), true, false, false);
+    form->Nav().Chromium1LoadingStateChange(form->Chromium1->BrowserId(), true, false, false);
     QCOMPARE(form->PanelStatusM->text(), before);
-    form->Chromium1LoadingProgressChange(form->Chromium1->BrowserId(), 0.456);
+    form->Nav().Chromium1LoadingProgressChange(form->Chromium1->BrowserId(), 0.456);
     QCOMPARE(form->PanelStatusM->text(), QStringLiteral("로딩중... 46%"));
     form->FClosing = false;
   }

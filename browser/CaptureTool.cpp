@@ -1,12 +1,12 @@
-// The main window's page capture and printing: the scan tool bar's capture
-// button writes the page on show as a landscape PDF into the Download folder,
-// waits for the engine and for the file, tells where it went and offers to open
-// it; the settings menu's print entry opens the print dialog.
+// The capture's, the print entry's and the comment button's handlers and their
+// wiring (browser/CaptureTool.h).
 //
 // The engine writes the capture under a name of its own (CapturePartPath) and
 // the file is put under its real name only once it is complete. An earlier
 // capture of the same minute keeps its name: the later one is numbered, as
 // downloads are, and is never taken for the earlier one's file.
+#include "browser/CaptureTool.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -14,41 +14,27 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
 #include <QScopeGuard>
+#include <QToolButton>
 #include <cerrno>
 
+#include "browser/DataComment.h"
+#include "browser/MainMessages.h"
+#include "browser/ScanTools.h"
+#include "browser/ToolHost.h"
+#include "engine/Chromium.h"
+#include "platform/Dialogs.h"
 #include "platform/MainUtil.h"
 #include "platform/MainUtilUi.h"
 #include "platform/SubReadbox.h"
-#include "browser/MainFormMC.h"
-#include "browser/MainMessages.h"
-#include "browser/ScanTools.h"
-#include "browser/CloudTool.h"
-#include "platform/Dialogs.h"
 
 namespace {
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
-
-// Hands the window's PDF message to its handler.
-class TCaptureMessages : public QObject {
- public:
-  explicit TCaptureMessages(TMainForm* form) : QObject(form), FForm(form) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == FForm && int(e->type()) == MAINFORM_PDFPRINT_END) {
-      FForm->PrintPDFEndMsg(static_cast<TWindowMessage*>(e)->LParam);
-      return true;
-    }
-    return QObject::eventFilter(watched, e);
-  }
-
- private:
-  TMainForm* FForm;
-};
 
 // Puts the finished file under `path`, or under the first free numbered name
 // when that is taken; never replaces a file. Returns the path used, or an empty
@@ -75,15 +61,23 @@ QString PutInPlace(const QString& from, const QString& path) {
 
 }  // namespace
 
-void TMainForm::WireCapture() {
-  installEventFilter(new TCaptureMessages(this));
-  connect(btn7KX3CapturePDF, &QToolButton::clicked, this, [this] { btn7KX3CapturePDFClick(); });
-  connect(btn7KX3Comment, &QToolButton::clicked, this, [this] { btn7KX3CommentClick(); });
+TCaptureTool::TCaptureTool(TChromium& chromium, TToolHost& host, const TCaptureWidgets& widgets)
+    : FChromium(chromium), FHost(host), FUi(widgets) {
+  mmPrint = FUi.settingsMenu->addAction(QStringLiteral("인쇄"));
+  FHost.OnMessage(MAINFORM_PDFPRINT_END,
+                  [this](const TWindowMessage& m) { PrintPDFEndMsg(m.LParam); });
+  connect(FUi.btn7KX3CapturePDF, &QToolButton::clicked, this, [this] { btn7KX3CapturePDFClick(); });
+  connect(FUi.btn7KX3Comment, &QToolButton::clicked, this, [this] { btn7KX3CommentClick(); });
   connect(mmPrint, &QAction::triggered, this, [this] { mmPrintClick(); });
-  connect(Chromium1, &TChromium::OnPdfPrintFinished, this, &TMainForm::Chromium1PdfPrintFinished);
+  connect(&FChromium, &TChromium::OnPdfPrintFinished, this,
+          &TCaptureTool::Chromium1PdfPrintFinished);
 }
 
-void TMainForm::btn7KX3CapturePDFClick() {
+void TCaptureTool::SetPrintAllowed(bool allowed) {
+  mmPrint->setVisible(allowed);
+}
+
+void TCaptureTool::btn7KX3CapturePDFClick() {
   // The waits below process events: a second click meanwhile is ignored.
   if (FCapturing) return;
   FCapturing = true;
@@ -92,19 +86,19 @@ void TMainForm::btn7KX3CapturePDFClick() {
     stopped_thinking();
     if (!part.isEmpty()) QFile::remove(part);  // left over from a capture that failed
     FCaptureFile.clear();
-    MainButtonEnable(true);
+    FHost.MainButtonEnable(true);
     bFinishedPDF = false;
     FCapturing = false;
   });
   auto fail = [this](const QString& message) {
-    if (FClosing) return;
-    ShowStatusText(Q(kCaptureFailedStatus));
-    Dialogs::ShowMessage(this, message);
+    if (FHost.Closing()) return;
+    FHost.ShowStatusText(Q(kCaptureFailedStatus));
+    Dialogs::ShowMessage(FUi.window, message);
   };
 
-  Cloud().CloseWindow(cwkPDF);
-  MainButtonEnable(false);
-  Chromium1->StopLoad();
+  FHost.CloseCloudWindow(cwkPDF);
+  FHost.MainButtonEnable(false);
+  FChromium.StopLoad();
 
   const QDateTime now = CaptureClock ? CaptureClock() : QDateTime::currentDateTime();
   const QDate d = now.date();
@@ -115,16 +109,16 @@ void TMainForm::btn7KX3CapturePDFClick() {
   QDir().mkpath(Q(Download_Dir));
   QFile::remove(part);
 
-  Chromium1->PdfPrintOptions.landscape = true;
+  FChromium.PdfPrintOptions.landscape = true;
   bFinishedPDF = false;
   FPdfResultOK = false;
   FCaptureFile = part;
-  if (!Chromium1->PrintToPDF(part, QString(), QString())) {
+  if (!FChromium.PrintToPDF(part, QString(), QString())) {
     part.clear();
     fail(Q(kCaptureNoPageText));
     return;
   }
-  PanelStatusM->setText(Q(kCaptureBusyText));
+  FUi.PanelStatusM->setText(Q(kCaptureBusyText));
 
   // Phase 1: the engine's report, with a moving bar. The engine reports once the
   // file is written, so nothing more is waited for after it.
@@ -132,11 +126,11 @@ void TMainForm::btn7KX3CapturePDFClick() {
   wait.Text = Q(kCapturePopupText);
   wait.LimitMs = CaptureReportSweeps * 1000;
   wait.Done = [] { return bFinishedPDF.load(); };
-  wait.Stop = [this] { return FClosing; };
+  wait.Stop = [this] { return FHost.Closing(); };
   const TBusyWaitEnd end = BusyWait(wait);
   if (end == bweStopped) return;
   // The engine's report on the status line comes first, as it came first.
-  QCoreApplication::sendPostedEvents(this, MAINFORM_PDFPRINT_END);
+  QCoreApplication::sendPostedEvents(FUi.window, MAINFORM_PDFPRINT_END);
   if (end == bweTimedOut) {
     // The engine may still write the file: it goes when the report comes.
     FAbandonedFiles << part;
@@ -152,9 +146,9 @@ void TMainForm::btn7KX3CapturePDFClick() {
   // Phase 2: the file, complete and free; normally at once.
   for (int pass = 0;; ++pass) {
     if (pass > 0) Delay(500);
-    if (FClosing) return;
-    PanelStatusM->setText(Q(CaptureSpinnerText(pass)));
-    PanelStatusM->repaint();
+    if (FHost.Closing()) return;
+    FUi.PanelStatusM->setText(Q(CaptureSpinnerText(pass)));
+    FUi.PanelStatusM->repaint();
     if (isReadAccessFile(part.toStdString())) break;
     if (pass + 1 >= CaptureFilePasses) {
       fail(Q(kCaptureRetryText));
@@ -168,36 +162,55 @@ void TMainForm::btn7KX3CapturePDFClick() {
   }
   part.clear();
 
-  Toast(false, this, Q(CaptureSavedNotice(saved.toStdString())));
-  if (Dialogs::ConfirmYesNo(this, Q(CaptureQuestion(saved.toStdString())))) {
+  Toast(false, FUi.window, Q(CaptureSavedNotice(saved.toStdString())));
+  if (Dialogs::ConfirmYesNo(FUi.window, Q(CaptureQuestion(saved.toStdString())))) {
     // The opener runs on its own; it tells when no program could open the file.
     auto failed = [this, saved] {
-      if (!FClosing) Dialogs::ShowMessage(this, Q(CaptureOpenFailedText(saved.toStdString())));
+      if (!FHost.Closing())
+        Dialogs::ShowMessage(FUi.window, Q(CaptureOpenFailedText(saved.toStdString())));
     };
-    if (!Dialogs::OpenDocument(saved, this, failed)) failed();
+    if (!Dialogs::OpenDocument(saved, FUi.window, failed)) failed();
   }
 }
 
-void TMainForm::Chromium1PdfPrintFinished(int browser, bool aResultOK, const QString& file) {
+void TCaptureTool::Chromium1PdfPrintFinished(int browser, bool aResultOK, const QString& file) {
   Q_UNUSED(browser);
   // A late report of a capture that gave up: its file is nobody's.
   if (FAbandonedFiles.removeAll(file) > 0) {
     QFile::remove(file);
     return;
   }
-  PostMessageTo(this, MAINFORM_PDFPRINT_END, 0, aResultOK ? 1 : 0);
+  PostMessageTo(FUi.window, MAINFORM_PDFPRINT_END, 0, aResultOK ? 1 : 0);
   if (FCapturing && file != FCaptureFile) return;
   FPdfResultOK = aResultOK;
   bFinishedPDF = true;
   WakeBusyWaits();
 }
 
-void TMainForm::PrintPDFEndMsg(qintptr lParam) {
-  ShowStatusText(Q(lParam != 0 ? kPdfPrintOkText : kPdfPrintBadText));
+void TCaptureTool::PrintPDFEndMsg(qintptr lParam) {
+  FHost.ShowStatusText(Q(lParam != 0 ? kPdfPrintOkText : kPdfPrintBadText));
   // Painted now: a capture goes on at once and soon writes over it.
-  if (!FClosing) PanelStatusM->repaint();
+  if (!FHost.Closing()) FUi.PanelStatusM->repaint();
 }
 
-void TMainForm::mmPrintClick() {
-  Chromium1->Print();
+void TCaptureTool::mmPrintClick() {
+  FChromium.Print();
+}
+
+void TCaptureTool::btn7KX3CommentClick() {
+  if (frmDataComment) {  // open already: bring it forward
+    frmDataComment->raise();
+    frmDataComment->activateWindow();
+    return;
+  }
+  auto* dlg = new TfrmDataComment(FUi.window, &FChromium);
+  frmDataComment = dlg;
+  // Modal for the whole program; released when it closes, whichever way.
+  dlg->setWindowModality(Qt::ApplicationModal);
+  dlg->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dlg, &QObject::destroyed, this, [dlg] {
+    if (frmDataComment == dlg) frmDataComment = nullptr;
+  });
+  dlg->move(FUi.window->frameGeometry().center() - dlg->rect().center());
+  dlg->open();
 }
