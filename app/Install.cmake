@@ -98,8 +98,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the program links come from dpkg-shlibdeps; these it needs at run
 # time without linking them: the platform plug-ins of the window system, the
-# engine's resources and locales, a font with Korean letters, and the desktop's
-# opener for captured PDF files.
+# engine's resources and locales, a font with Korean letters, the desktop's
+# opener for captured PDF files, and libcurl, which the program opens on its
+# first transfer (app/CurlOnDemand.cpp).
 # The program refuses an engine of another major.minor release than the one it
 # was built with (engine/GlobalCEFApp.cpp), so the engine is bound to that release:
 # ">= 6.4, << 6.5~" for a 6.4 build (the tilde keeps 6.5's pre-releases out).
@@ -113,5 +114,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6webenginecore6 (>= ${_vx_engine}), libqt6webenginecore6 (<< ${_vx_engine_next}~), \
 qt6-qpa-plugins, libqt6webengine6-data, qt6-translations-l10n, fonts-noto-cjk | fonts-nanum, \
-xdg-utils")
+xdg-utils, libcurl4")
 include(CPack)

@@ -7,7 +7,6 @@
 #include "platform/MainUtil.h"
 #include "platform/MainUtilUi.h"
 #include "platform/RunningInstance.h"
-#include "platform/SubReadbox.h"
 #include "platform/Theme.h"
 #include "browser/MainFormMC.h"
 #include "platform/AppFolders.h"
@@ -36,7 +35,7 @@ int main(int argc, char** argv) {
       Dialogs::ShowPlainMessageBox(nullptr, QMessageBox::Warning, QStringLiteral("Vornex7"), error);
     app.setWindowIcon(ProgramIcon());
     if (!LoadDialogTranslations(app)) qWarning("Korean texts of the standard dialogs not found");
-    CreateSubReadBox();
+    // The busy popup is made when first shown.
     auto* form = new TMainForm();
     QObject::connect(form, &TMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     auto* listener = new TInstanceListener([form] {

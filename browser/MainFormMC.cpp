@@ -502,7 +502,7 @@ void TMainForm::PrepareFolders() {
   QStringList& missing = FMissingFolders;
   for (const std::string& dir : {MainDir, Download_Dir, cache_Dir})
     if (!PrepareAppFolder(folders, dir)) missing << QString::fromStdString(dir);
-  EmptyLockedFolder(cache_Dir);  // the running program's lock stays
+  EmptyLockedFolderInBackground(cache_Dir);  // the running program's lock stays
   // The engine starts now, on the emptied cache, so that the browser can be
   // created as soon as the window shows (the retry timer is for an engine that
   // is really not ready).

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <vector>
+#include <memory>
 
 #include "platform/Files.h"
 
@@ -196,7 +196,9 @@ void TEngineLog::Stop() {
 }
 
 void TEngineLog::Run() {
-  std::vector<char> buf(FMaxRecord);
+  // Room for the largest record, left untouched (not zeroed): the system gives
+  // the program memory for the parts the records really fill, which are small.
+  const std::unique_ptr<char[]> buf(new char[FMaxRecord]);
   std::string out;
   bool stopping = false;
   while (!stopping) {
@@ -213,11 +215,11 @@ void TEngineLog::Run() {
         records = 0;
       }
       if (stopping && records >= 100000) break;
-      const ssize_t n = recv(FRead, buf.data(), buf.size(), MSG_DONTWAIT | MSG_TRUNC);
+      const ssize_t n = recv(FRead, buf.get(), FMaxRecord, MSG_DONTWAIT | MSG_TRUNC);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) break;
-      const size_t got = std::min(size_t(n), buf.size());
-      out += FShaper.Shape(std::string_view(buf.data(), got));
+      const size_t got = std::min(size_t(n), FMaxRecord);
+      out += FShaper.Shape(std::string_view(buf.get(), got));
       if (out.size() >= (64u << 10)) {
         WriteAll(FFile, out);
         out.clear();

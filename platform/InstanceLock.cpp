@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "platform/Files.h"
 
@@ -50,6 +52,32 @@ void TInstanceLock::Release() {
 
 bool EmptyLockedFolder(const std::string& folder) {
   return EmptyFolderKeeping(folder, InstanceLockName);
+}
+
+bool EmptyLockedFolderInBackground(const std::string& folder) {
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return false;
+  // A name of this run's own, made here: never an entry of someone else.
+  std::string trash;
+  for (int n = 0; n < 100 && trash.empty(); ++n) {
+    const std::string name = ".emptied-" + std::to_string(getpid()) + "-" + std::to_string(n);
+    if (mkdirat(dir, name.c_str(), 0700) == 0) trash = name;
+  }
+  bool moved = !trash.empty();
+  if (moved) {
+    for (const TFolderEntry& e : ListFolder(folder)) {
+      if (e.Name == InstanceLockName || e.Name == trash) continue;
+      if (renameat(dir, e.Name.c_str(), dir, (trash + "/" + e.Name).c_str()) != 0) moved = false;
+    }
+  }
+  close(dir);
+  if (!moved) {
+    // Deleted here then, as before, with what was moved already.
+    EmptyLockedFolder(folder);
+    return false;
+  }
+  std::thread([path = folder + "/" + trash] { RemoveTree(path, true); }).detach();
+  return true;
 }
 
 TShowAnswer AskRunningInstanceToShow(const std::string& socketPath, int timeoutMs) {

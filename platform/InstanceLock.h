@@ -39,6 +39,12 @@ class TInstanceLock {
 
 // Deletes everything inside `folder` except its lock file.
 bool EmptyLockedFolder(const std::string& folder);
+// The same, with the deleting done by a thread of its own: the entries are moved
+// at once into a folder inside `folder` that the thread then deletes, so that
+// `folder` holds nothing else of before when this returns. What a run ending
+// early leaves of that folder is moved away and deleted by the next one. False
+// when an entry could not be moved (it is deleted here then, as before).
+bool EmptyLockedFolderInBackground(const std::string& folder);
 
 // The running program is asked over a local socket (see app/RunningInstance.h):
 // one line "show" goes out, one line comes back.

@@ -1,11 +1,14 @@
 #include "platform/Theme.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 
@@ -45,6 +48,68 @@ QPalette TabletLightPalette() {
   return p;
 }
 
+// A standard picture of the style, read from its files when it is first drawn
+// or measured. Reading a picture's files is most of what a picture button costs
+// to make, and most of the program's picture buttons are hidden at start (the
+// scan tool bar, the cloud windows).
+class TDeferredStandardIcon : public QIconEngine {
+ public:
+  TDeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap picture)
+      : FStyle(style), FPicture(picture) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Real().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Real().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Real().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    return Real().pixmap(size, scale, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Real().availableSizes(mode, state);
+  }
+  QString iconName() override { return Real().name(); }
+  // Every standard picture the program asks for has one; asked before it is
+  // read (a button's size), it is there.
+  bool isNull() override { return false; }
+  QString key() const override { return QStringLiteral("TDeferredStandardIcon"); }
+  QIconEngine* clone() const override { return new TDeferredStandardIcon(*this); }
+
+ private:
+  const QIcon& Real() {
+    if (!FRead) {
+      FRead = true;
+      const QStyle* style = FStyle ? FStyle.data() : QApplication::style();
+      FReal = style->standardIcon(FPicture);
+    }
+    return FReal;
+  }
+
+  QPointer<const QStyle> FStyle;
+  QStyle::StandardPixmap FPicture;
+  bool FRead = false;
+  QIcon FReal;
+};
+
+// The theme's style: Fusion, whose standard pictures are read on first use.
+class TThemeStyle : public QProxyStyle {
+ public:
+  explicit TThemeStyle(QStyle* fusion) : QProxyStyle(fusion) {}
+
+  QIcon standardIcon(StandardPixmap picture, const QStyleOption* option,
+                     const QWidget* widget) const override {
+    // A picture for a given widget or option is rare: made at once as before.
+    if (option || widget || picture >= SP_CustomBase)
+      return QProxyStyle::standardIcon(picture, option, widget);
+    return QIcon(new TDeferredStandardIcon(baseStyle(), picture));
+  }
+};
+
 }  // namespace
 
 bool ApplyTheme(QApplication& app, const QString& name, QString* error) {
@@ -57,13 +122,20 @@ bool ApplyTheme(QApplication& app, const QString& name, QString* error) {
     if (error) *error = QStringLiteral("테마를 적용할 수 없습니다: %1").arg(name);
     return false;
   }
-  app.setStyle(style);
+  app.setStyle(new TThemeStyle(style));
   app.setPalette(TabletLightPalette());
   app.setStyleSheet(QString::fromLatin1(TabletLightSheet));
   return true;
 }
 
 QIcon ProgramIcon() {
+  // Drawn once per run: the application and its windows share it (kept with
+  // the application object, so that it goes before the window system does).
+  static const char* const kKept = "vxProgramIcon";
+  if (qApp) {
+    const QVariant kept = qApp->property(kKept);
+    if (kept.isValid()) return kept.value<QIcon>();
+  }
   QIcon icon;
   for (int size : {16, 32, 48, 64}) {
     QPixmap pm(size, size);
@@ -85,6 +157,7 @@ QIcon ProgramIcon() {
     p.end();
     icon.addPixmap(pm);
   }
+  if (qApp) qApp->setProperty(kKept, QVariant::fromValue(icon));
   return icon;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -258,6 +259,44 @@ TEST(InstanceLock, OneHolderAtATime) {
   EXPECT_EQ(other(), ilrAcquired);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+}
+
+// Emptying the cache at start without waiting for the deleting: when the call
+// returns the folder holds only the lock and the folder being deleted, which
+// goes by itself; a link is deleted, never followed; what an earlier run left
+// being deleted goes too.
+TEST(InstanceLock, TheCacheIsEmptiedAtOnceAndDeletedInTheBackground) {
+  TTempFolder tmp;
+  const std::string cache = tmp / "cache";
+  const std::string outside = tmp / "outside";
+  ASSERT_TRUE(CreateFolder(cache));
+  ASSERT_EQ(chmod(cache.c_str(), 0700), 0);
+  ASSERT_TRUE(CreateFolder(outside));
+  std::ofstream(outside + "/keep") << "x";
+  TInstanceLock lock;
+  ASSERT_EQ(lock.Acquire(cache), ilrAcquired);
+  std::ofstream(cache + "/f") << "x";
+  ASSERT_TRUE(CreateFolder(cache + "/Cache/deep/deeper"));
+  std::ofstream(cache + "/Cache/deep/deeper/entry") << "x";
+  ASSERT_EQ(symlink(outside.c_str(), (cache + "/link").c_str()), 0);
+  ASSERT_TRUE(CreateFolder(cache + "/.emptied-1-0/left"));  // an earlier run's
+
+  EXPECT_TRUE(EmptyLockedFolderInBackground(cache));
+  // At once: the lock, and at most this run's folder being deleted.
+  const std::vector<TFolderEntry> now = ListFolder(cache);
+  EXPECT_LE(now.size(), 2u);
+  for (const TFolderEntry& e : now)
+    EXPECT_TRUE(e.Name == InstanceLockName || (e.Name.rfind(".emptied-", 0) == 0 &&
+                                                e.Name != ".emptied-1-0"))
+        << e.Name;
+
+  // The deleting thread ends; nothing but the lock stays.
+  for (int i = 0; i < 1000 && ListFolder(cache).size() > 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(ListFolder(cache).size(), 1u);
+  EXPECT_EQ(ListFolder(cache)[0].Name, InstanceLockName);
+  EXPECT_EQ(ListFolder(outside).size(), 1u);
+  EXPECT_EQ(ModeOf(cache), 0700u);
 }
 
 // Nobody but the folder's owner can take the lock, or keep its owner from taking it.
