@@ -100,7 +100,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # time without linking them: the platform plug-ins of the window system, the
 # engine's resources and locales, a font with Korean letters, the desktop's
 # opener for captured PDF files, and libcurl, which the program opens on its
-# first transfer (app/CurlOnDemand.cpp).
+# first transfer (cloud/CurlOnDemand.cpp).
 # The program refuses an engine of another major.minor release than the one it
 # was built with (engine/GlobalCEFApp.cpp), so the engine is bound to that release:
 # ">= 6.4, << 6.5~" for a 6.4 build (the tilde keeps 6.5's pre-releases out).

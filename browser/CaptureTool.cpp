@@ -28,13 +28,10 @@
 #include "platform/Dialogs.h"
 #include "platform/MainUtil.h"
 #include "platform/MainUtilUi.h"
+#include "platform/QtText.h"
 #include "platform/SubReadbox.h"
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // Puts the finished file under `path`, or under the first free numbered name
 // when that is taken; never replaces a file. Returns the path used, or an empty

@@ -11,7 +11,8 @@
 #include "engine/Chromium.h"
 #include "platform/UiThread.h"
 
-TCloudTool::TCloudTool(TParts parts) : FParts(std::move(parts)) {
+TCloudTool::TCloudTool(TChromium& chromium, TToolHost& host, const TCloudWidgets& widgets)
+    : FChromium(chromium), FHost(host), FWidgets(widgets) {
   FDelayRefresh = std::make_unique<TDelayedRefreshControl>([this] {
     // On the refresh thread: hand the refresh to the UI thread, no waiting. It
     // stays pending until it has run there.
@@ -21,11 +22,11 @@ TCloudTool::TCloudTool(TParts parts) : FParts(std::move(parts)) {
       --FRefreshesQueued;
     });
   });
-  connect(FParts.KX5Button, &QToolButton::clicked, this, [this] { btn7KX3FileKX5Click(); });
-  connect(FParts.PDFButton, &QToolButton::clicked, this, [this] { btn7KX3FilePDFClick(); });
-  connect(FParts.MemoButton, &QToolButton::clicked, this, [this] { btn7KX3FileMemoClick(); });
+  connect(FWidgets.btn7KX3FileKX5, &QToolButton::clicked, this, [this] { btn7KX3FileKX5Click(); });
+  connect(FWidgets.btn7KX3FilePDF, &QToolButton::clicked, this, [this] { btn7KX3FilePDFClick(); });
+  connect(FWidgets.btn7KX3FileMemo, &QToolButton::clicked, this, [this] { btn7KX3FileMemoClick(); });
   // The memo button has no hint of its own: its caption names it.
-  FParts.MemoButton->setAccessibleName(FParts.MemoButton->text().trimmed());
+  FWidgets.btn7KX3FileMemo->setAccessibleName(FWidgets.btn7KX3FileMemo->text().trimmed());
 }
 
 TCloudTool::~TCloudTool() {
@@ -39,7 +40,7 @@ TCloudTool::~TCloudTool() {
 
 TfrmDataOpenKX5* TCloudTool::KX5Window() {
   if (!FKX5) {
-    FKX5 = new TfrmDataOpenKX5(*this, FParts.Window);
+    FKX5 = new TfrmDataOpenKX5(*this, FWidgets.window);
     FKX5->hide();
   }
   return FKX5;
@@ -47,7 +48,7 @@ TfrmDataOpenKX5* TCloudTool::KX5Window() {
 
 TfrmDataOpenPDF* TCloudTool::PDFWindow() {
   if (!FPDF) {
-    FPDF = new TfrmDataOpenPDF(*this, FParts.Window);
+    FPDF = new TfrmDataOpenPDF(*this, FWidgets.window);
     FPDF->hide();
   }
   return FPDF;
@@ -55,7 +56,7 @@ TfrmDataOpenPDF* TCloudTool::PDFWindow() {
 
 TfrmDataOpenMemo* TCloudTool::MemoWindow() {
   if (!FMemo) {
-    FMemo = new TfrmDataOpenMemo(*this, FParts.Window);
+    FMemo = new TfrmDataOpenMemo(*this, FWidgets.window);
     FMemo->hide();
   }
   return FMemo;
@@ -76,11 +77,11 @@ TCloudWindow* TCloudTool::Built(TCloudWindowKind kind) const {
 QToolButton* TCloudTool::Button(TCloudWindowKind kind) const {
   switch (kind) {
     case cwkKX5:
-      return FParts.KX5Button;
+      return FWidgets.btn7KX3FileKX5;
     case cwkPDF:
-      return FParts.PDFButton;
+      return FWidgets.btn7KX3FilePDF;
     case cwkMemo:
-      return FParts.MemoButton;
+      return FWidgets.btn7KX3FileMemo;
   }
   return nullptr;
 }
@@ -142,7 +143,7 @@ void TCloudTool::DelayedRefreshStep() {
 TCloudAnchor TCloudTool::Anchor(TCloudWindowKind kind) const {
   TCloudAnchor a;
   QWidget* button = Button(kind);
-  QWidget* bar = FParts.Bar;
+  QWidget* bar = FWidgets.pnNavControl;
   if (!button || !bar) return a;
   a.Valid = true;
   a.ButtonTopRight = button->mapToGlobal(QPoint(button->width(), 0));
@@ -153,27 +154,27 @@ TCloudAnchor TCloudTool::Anchor(TCloudWindowKind kind) const {
 }
 
 void TCloudTool::OpenDrawing(const std::string& key, const std::string& name) {
-  FParts.Browser->LoadURL(QString::fromStdString(NavScanViewerUrl(key, name)));
-  FParts.PDFButton->setEnabled(true);
-  FParts.MemoButton->setEnabled(true);
+  FChromium.LoadURL(QString::fromStdString(NavScanViewerUrl(key, name)));
+  FWidgets.btn7KX3FilePDF->setEnabled(true);
+  FWidgets.btn7KX3FileMemo->setEnabled(true);
 }
 
 bool TCloudTool::ShowMemo(const std::string& key, const std::string& name) {
-  if (!NavIsScanViewerUrl(FParts.Browser->DocumentURL().toStdString())) return false;
+  if (!NavIsScanViewerUrl(FChromium.DocumentURL().toStdString())) return false;
   // The path goes in as a script string: any name arrives as written. The page
   // checks once more that it is still the viewer when the script runs.
-  FParts.Browser->ExecuteJavaScript(
+  FChromium.ExecuteJavaScript(
       QString::fromStdString(OnlyOnPageScript(MemoScript(key, name), NavScanViewerPage())),
       QStringLiteral("about: blank"), 0);
   return true;
 }
 
 void TCloudTool::SetMainButtonsEnabled(bool enabled) {
-  if (FParts.SetMainButtonsEnabled) FParts.SetMainButtonsEnabled(enabled);
+  FHost.MainButtonEnable(enabled);
 }
 
 bool TCloudTool::Closing() const {
-  return FParts.Closing && FParts.Closing();
+  return FHost.Closing();
 }
 
 TAmazonConnectionInfo& TCloudTool::ConnectionInfo() {

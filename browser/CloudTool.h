@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "browser/ToolHost.h"
 #include "cloudwin/CloudHost.h"
 
 class QToolButton;
@@ -24,22 +25,19 @@ class TfrmDataOpenKX5;
 class TfrmDataOpenMemo;
 class TfrmDataOpenPDF;
 
+// The frame's widgets the cloud tool works on; all of them outlive the tool.
+struct TCloudWidgets {
+  QWidget* window = nullptr;  // owns the cloud windows; their notices show over it
+  QWidget* pnNavControl = nullptr;  // the top bar the windows open below
+  QToolButton* btn7KX3FileKX5 = nullptr;
+  QToolButton* btn7KX3FilePDF = nullptr;
+  QToolButton* btn7KX3FileMemo = nullptr;
+};
+
 class TCloudTool : public QObject, public TCloudHost {
  public:
-  // What the tool works with; all of it outlives the tool.
-  struct TParts {
-    QWidget* Window = nullptr;  // owns the cloud windows; their notices show over it
-    QWidget* Bar = nullptr;     // the top bar the windows open below
-    QToolButton* KX5Button = nullptr;
-    QToolButton* PDFButton = nullptr;
-    QToolButton* MemoButton = nullptr;
-    TChromium* Browser = nullptr;
-    std::function<bool()> Closing;
-    std::function<void(bool)> SetMainButtonsEnabled;
-  };
-
   // Connects the three buttons; builds no window yet.
-  explicit TCloudTool(TParts parts);
+  TCloudTool(TChromium& chromium, TToolHost& host, const TCloudWidgets& widgets);
   // The windows first (each unregisters its transfer listener, the first one
   // releases the shared populator), then a waiting refresh is stopped.
   ~TCloudTool() override;
@@ -79,7 +77,9 @@ class TCloudTool : public QObject, public TCloudHost {
   // On the UI thread, after a quiet period: refreshes the visible window.
   void DelayedRefreshStep();
 
-  TParts FParts;
+  TChromium& FChromium;
+  TToolHost& FHost;
+  TCloudWidgets FWidgets;
   TAmazonConnectionInfo FConnection;
   QPointer<TfrmDataOpenKX5> FKX5;
   QPointer<TfrmDataOpenPDF> FPDF;

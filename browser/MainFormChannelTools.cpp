@@ -62,14 +62,14 @@ void TPageTools::RunScriptInClickedFrame(const QPoint& at, const QString& code) 
     // the main frame runs the script, and the user is told where it ran.
     qInfo("page script: no protocol channel yet, run in the main frame");
     Chromium1.ExecuteJavaScript(code, QString::fromUtf8(kPrintScriptUrl));
-    FStatus(QString::fromUtf8(kScriptInMainFrameText));
+    FHost.ShowStatusText(QString::fromUtf8(kScriptInMainFrameText));
     return;
   }
   QPointer<TPageTools> self = this;
   Chromium1.ExecuteJavaScriptAt(at, code, [self](bool ok) {
     if (ok || !self) return;
     qWarning("the page script found no frame to run in");
-    self->FStatus(QString::fromUtf8(kScriptNotRunText));
+    self->FHost.ShowStatusText(QString::fromUtf8(kScriptNotRunText));
   });
 }
 
@@ -108,14 +108,14 @@ void TPageTools::TakeSnapshotMsg() {
   Chromium1.TakeSnapshot([self, file](const QImage& image) {
     if (!self) return;
     if (image.isNull()) {
-      self->FStatus(file + QStringLiteral(" 실패"));
+      self->FHost.ShowStatusText(file + QStringLiteral(" 실패"));
       return;
     }
     // Written whole or not at all.
     QSaveFile out(file);
     if (out.open(QIODevice::WriteOnly) && image.save(&out, "BMP") && out.commit())
-      self->FStatus(file + QStringLiteral(" 완료"));
+      self->FHost.ShowStatusText(file + QStringLiteral(" 완료"));
     else
-      self->FStatus(file + QStringLiteral(" 실패"));
+      self->FHost.ShowStatusText(file + QStringLiteral(" 실패"));
   });
 }

@@ -189,9 +189,8 @@ TMainForm::TMainForm() {
   nav.btn7KX3FileMemo = btn7KX3FileMemo;
   FNav = std::make_unique<TNavTool>(*Chromium1, *this, nav);
 
-  const TStatusSink status = [this](const QString& text) { ShowStatusText(text); };
-  FPageTools = new TPageTools(*Chromium1, status, this, Splitter1, DevTools);
-  FDownloads = new TDownloadTools(*Chromium1, status, this, DevTools);
+  FPageTools = new TPageTools(*Chromium1, *this, {this, Splitter1, DevTools});
+  FDownloads = new TDownloadTools(*Chromium1, *this, {this, DevTools});
   // The page tools own the settings menu; the capture tool adds its print entry first.
   PopupMenu1 = FPageTools->PopupMenu1;
   connect(btnHttpConfig, &QToolButton::clicked, this, &TMainForm::btnHttpConfigClick);
@@ -205,10 +204,10 @@ TMainForm::TMainForm() {
   connect(FNav.get(), &TNavTool::PrintAllowedChanged, FCapture.get(),
           &TCaptureTool::SetPrintAllowed);
 
-  FCloud = std::make_unique<TCloudTool>(TCloudTool::TParts{
-      this, pnNavControl, btn7KX3FileKX5, btn7KX3FilePDF, btn7KX3FileMemo, Chromium1,
-      [this] { return FClosing; }, [this](bool b) { MainButtonEnable(b); }});
-  FPageTools->Wire(*this);
+  FCloud = std::make_unique<TCloudTool>(
+      *Chromium1, *this,
+      TCloudWidgets{this, pnNavControl, btn7KX3FileKX5, btn7KX3FilePDF, btn7KX3FileMemo});
+  FPageTools->Wire();
   FDownloads->Wire();
   FormCreate();
   FPageTools->CreateWindows();

@@ -96,13 +96,13 @@ class TDevToolsKey : public QObject {
 
 }  // namespace
 
-TDownloadTools::TDownloadTools(TChromium& chromium, TStatusSink status, QWidget* window,
-                               QWidget* devToolsHost)
-    : QObject(window),
+TDownloadTools::TDownloadTools(TChromium& chromium, TToolHost& host,
+                               const TDownloadWidgets& widgets)
+    : QObject(widgets.window),
       Chromium1(chromium),
-      FStatus(std::move(status)),
-      FWindow(window),
-      FDevToolsHost(devToolsHost) {}
+      FHost(host),
+      FWindow(widgets.window),
+      FDevToolsHost(widgets.DevTools) {}
 
 void TDownloadTools::Wire() {
   // The download's file is the engine's question: the main window hands it over
@@ -133,7 +133,7 @@ QString TDownloadTools::Chromium1BeforeDownload(int browser, int download, const
     qWarning("download refused: the documents folder %s cannot be made", qPrintable(documents));
     fullPath.clear();
   }
-  if (fullPath.isEmpty()) FStatus(name + QStringLiteral(" 실패"));
+  if (fullPath.isEmpty()) FHost.ShowStatusText(name + QStringLiteral(" 실패"));
   return fullPath;
 }
 
@@ -147,5 +147,5 @@ void TDownloadTools::Chromium1DownloadUpdated(int browser, int download, const Q
                                  : "interrupted",
           received);
   const QString text = DownloadStatusText(state, fullPath, received, total);
-  if (!text.isEmpty()) FStatus(text);
+  if (!text.isEmpty()) FHost.ShowStatusText(text);
 }

@@ -37,6 +37,13 @@ bool IsFileDirectlyIn(const QString& folder, const QString& path);
 QString DownloadStatusText(TDownloadState state, const QString& path, qint64 received,
                            qint64 total);
 
+// The frame's widgets the downloads tool works on: the main window (where F12
+// posts its message) and the area the developer tools dock into.
+struct TDownloadWidgets {
+  QWidget* window = nullptr;
+  QWidget* DevTools = nullptr;
+};
+
 // The downloads tool, owned by the main window. The main browser's downloads go
 // straight into the documents folder and the status line follows them; F12 in any
 // window of the program, the page included, shows or hides the developer tools
@@ -44,7 +51,7 @@ QString DownloadStatusText(TDownloadState state, const QString& path, qint64 rec
 class TDownloadTools : public QObject {
   Q_OBJECT
  public:
-  TDownloadTools(TChromium& chromium, TStatusSink status, QWidget* window, QWidget* devToolsHost);
+  TDownloadTools(TChromium& chromium, TToolHost& host, const TDownloadWidgets& widgets);
   // Connects the browser's download events and takes the F12 key of every window
   // of the program, for as long as this tool exists.
   void Wire();
@@ -57,7 +64,7 @@ class TDownloadTools : public QObject {
 
  private:
   TChromium& Chromium1;
-  TStatusSink FStatus;
+  TToolHost& FHost;
   QWidget* FWindow;
   QWidget* FDevToolsHost;
 };

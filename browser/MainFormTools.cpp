@@ -21,12 +21,9 @@
 #include "platform/Dialogs.h"
 #include "platform/MainUtil.h"
 #include "platform/MemoryInfo.h"
+#include "platform/QtText.h"
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // The bar between the page and the developer tools: dragging it gives the tools
 // more or less of the window's width.
@@ -65,19 +62,18 @@ class TSplitterBar : public QObject {
 
 }  // namespace
 
-TPageTools::TPageTools(TChromium& chromium, TStatusSink status, QWidget* window, QFrame* splitter,
-                       QWidget* devToolsHost)
-    : QObject(window),
+TPageTools::TPageTools(TChromium& chromium, TToolHost& host, const TPageToolsWidgets& widgets)
+    : QObject(widgets.window),
       Chromium1(chromium),
-      FStatus(std::move(status)),
-      FWindow(window),
-      Splitter1(splitter),
-      DevTools(devToolsHost) {
-  PopupMenu1 = new QMenu(window);
+      FHost(host),
+      FWindow(widgets.window),
+      Splitter1(widgets.Splitter1),
+      DevTools(widgets.DevTools) {
+  PopupMenu1 = new QMenu(widgets.window);
   PopupMenu1->setAccessibleName(QStringLiteral("설정 메뉴"));
 }
 
-void TPageTools::Wire(TMainForm& form) {
+void TPageTools::Wire() {
   // The settings menu: print (ordinary mode only) comes first, from the capture tool.
   N1 = PopupMenu1->addSeparator();
   mmZoomReset = PopupMenu1->addAction(QStringLiteral("기본(100%) 글꼴"));
@@ -112,20 +108,20 @@ void TPageTools::Wire(TMainForm& form) {
   connect(&Chromium1, &C::OnPrefsAvailable, this, &TPageTools::Chromium1PrefsAvailable);
   WireChannelTools();
 
-  form.OnMessage(MAINFORM_SHOWDEVTOOLS,
+  FHost.OnMessage(MAINFORM_SHOWDEVTOOLS,
                  [this](const TWindowMessage& m) { ShowDevToolsMsg(m.WParam); });
-  form.OnMessage(MAINFORM_HIDEDEVTOOLS, [this](const TWindowMessage&) { HideDevToolsMsg(); });
-  form.OnMessage(MAINFORM_COPYHTML, [this](const TWindowMessage&) { CopyHTMLMsg(); });
-  form.OnMessage(MAINFORM_SHOWRESPONSE, [this](const TWindowMessage&) { ShowResponseMsg(); });
-  form.OnMessage(MAINFORM_COPYFRAMEIDS, [this](const TWindowMessage&) { CopyFramesIDsMsg(); });
-  form.OnMessage(MAINFORM_COPYFRAMENAMES, [this](const TWindowMessage&) { CopyFramesNamesMsg(); });
-  form.OnMessage(MAINFORM_SAVEPREFERENCES, [this](const TWindowMessage&) { SavePreferencesMsg(); });
-  form.OnMessage(MAINFORM_COPYALLTEXT, [this](const TWindowMessage&) { CopyAllTextMsg(); });
-  form.OnMessage(MAINFORM_TAKESNAPSHOT, [this](const TWindowMessage&) { TakeSnapshotMsg(); });
-  form.OnMessage(MAINFORM_SHOWNAVIGATION, [this](const TWindowMessage&) { ShowNavigationMsg(); });
-  form.OnMessage(MAINFORM_COOKIESFLUSHED,
+  FHost.OnMessage(MAINFORM_HIDEDEVTOOLS, [this](const TWindowMessage&) { HideDevToolsMsg(); });
+  FHost.OnMessage(MAINFORM_COPYHTML, [this](const TWindowMessage&) { CopyHTMLMsg(); });
+  FHost.OnMessage(MAINFORM_SHOWRESPONSE, [this](const TWindowMessage&) { ShowResponseMsg(); });
+  FHost.OnMessage(MAINFORM_COPYFRAMEIDS, [this](const TWindowMessage&) { CopyFramesIDsMsg(); });
+  FHost.OnMessage(MAINFORM_COPYFRAMENAMES, [this](const TWindowMessage&) { CopyFramesNamesMsg(); });
+  FHost.OnMessage(MAINFORM_SAVEPREFERENCES, [this](const TWindowMessage&) { SavePreferencesMsg(); });
+  FHost.OnMessage(MAINFORM_COPYALLTEXT, [this](const TWindowMessage&) { CopyAllTextMsg(); });
+  FHost.OnMessage(MAINFORM_TAKESNAPSHOT, [this](const TWindowMessage&) { TakeSnapshotMsg(); });
+  FHost.OnMessage(MAINFORM_SHOWNAVIGATION, [this](const TWindowMessage&) { ShowNavigationMsg(); });
+  FHost.OnMessage(MAINFORM_COOKIESFLUSHED,
                  [this](const TWindowMessage& m) { CookiesFlushedMsg(m.LParam); });
-  form.OnMessage(MAINFORM_PREFS_AVLBL,
+  FHost.OnMessage(MAINFORM_PREFS_AVLBL,
                  [this](const TWindowMessage& m) { PreferencesAvailableMsg(m.LParam); });
 
   SaveDialog1 = [this](const QString& dir, const QString& ext, const QString& filter) {

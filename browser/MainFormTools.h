@@ -13,33 +13,35 @@
 #include <QStringList>
 #include <functional>
 
+#include "browser/ToolHost.h"
 #include "engine/Chromium.h"
 
 class QAction;
 class QFrame;
 class QMenu;
 class QWidget;
-class TMainForm;
 
-// Where a tool tells the user how its work went: the window's status line.
-using TStatusSink = std::function<void(const QString& text)>;
+// The frame's widgets the page tools work on.
+struct TPageToolsWidgets {
+  // The main window: the dialogs' parent, whose width the docked tools take a
+  // quarter of.
+  QWidget* window = nullptr;
+  // The bar and the area at the right of the page the developer tools dock into.
+  QFrame* Splitter1 = nullptr;
+  QWidget* DevTools = nullptr;
+};
 
 class TPageTools : public QObject {
   Q_OBJECT
  public:
-  // `window`: the main window (the dialogs' parent, where the tools' window
-  // messages go, whose width the docked tools take a quarter of); `splitter`
-  // and `devToolsHost`: the bar and the area at the right of the page that the
-  // developer tools dock into.
-  TPageTools(TChromium& chromium, TStatusSink status, QWidget* window, QFrame* splitter,
-             QWidget* devToolsHost);
+  TPageTools(TChromium& chromium, TToolHost& host, const TPageToolsWidgets& widgets);
 
   // The settings menu, made empty with the tools; the other tools put their
   // entries in first, then Wire completes it.
   QMenu* PopupMenu1 = nullptr;
   // Completes the settings menu, connects the tools' engine events and
-  // registers their window messages with `form`.
-  void Wire(TMainForm& form);
+  // registers their window messages with the host.
+  void Wire();
   // The find bar and the text viewer, made after the window's other windows and
   // kept for the run.
   void CreateWindows();
@@ -113,7 +115,7 @@ class TPageTools : public QObject {
   void WireChannelTools();
 
   TChromium& Chromium1;
-  TStatusSink FStatus;
+  TToolHost& FHost;
   QWidget* FWindow;
   QFrame* Splitter1;
   QWidget* DevTools;

@@ -16,6 +16,7 @@
 #include "engine/GlobalCEFApp.h"
 #include "platform/Deploy.h"
 #include "platform/MainUtil.h"
+#include "platform/QtText.h"
 
 namespace {
 
@@ -39,10 +40,6 @@ std::vector<std::string> Items(const QComboBox* box) {
   items.reserve(box->count());
   for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
   return items;
-}
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
 }
 
 }  // namespace

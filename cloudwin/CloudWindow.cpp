@@ -20,14 +20,11 @@
 
 #include "platform/MainUtil.h"
 #include "platform/MainUtilUi.h"
+#include "platform/QtText.h"
 #include "platform/SubReadbox.h"
 #include "platform/UserNotice.h"
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 const char* const kNoFilesText = "파일 없음";
 

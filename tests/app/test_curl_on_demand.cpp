@@ -1,4 +1,4 @@
-// The program's entry points into libcurl (app/CurlOnDemand.cpp): this test
+// The program's entry points into libcurl (cloud/CurlOnDemand.cpp): this test
 // executable does not link libcurl, so every call below reaches the library
 // only through them. An upload to a loopback server carries each kind of
 // option argument (number, pointer, function, file size) and reads an answer.

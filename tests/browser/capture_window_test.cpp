@@ -38,6 +38,7 @@
 #include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
 #include "platform/MainUtil.h"
+#include "platform/QtText.h"
 #include "platform/SubReadbox.h"
 #include "tests/a11y/AtspiProbe.h"
 #include "tests/common/MainFormUi.h"
@@ -46,10 +47,6 @@
 #include "tests/engine/TestServer.h"
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // Runs `poll` every 20 ms, also inside modal loops, while it lives.
 class TWatcher {

@@ -36,6 +36,7 @@
 #include <thread>
 
 #include "platform/MainUtil.h"
+#include "platform/QtText.h"
 #include "platform/SubReadbox.h"
 #include "browser/CloudTool.h"
 #include "browser/MainFormMC.h"
@@ -53,10 +54,6 @@
 #include "tests/engine/TestServer.h"
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // A drawing: an image the viewer page can show.
 const char kDrawing[] =
