@@ -1446,6 +1446,9 @@ class TestCloudWindows : public QObject {
     const auto remove = qScopeGuard([&] { QFile::remove(Download("up.pdf")); });
     SignInTo(*store, w, id, pw);
     store.reset();
+    // A refresh still due from the sign-in would reload the lists under the
+    // selections below.
+    QTRY_VERIFY_WITH_TIMEOUT(Idle() && !w->bLoading, 10000);
 
     struct {
       const char* tag;
