@@ -27,6 +27,8 @@
 #include "tests/a11y/AtspiProbe.h"
 #include "tests/common/CloseMainForm.h"
 #include "tests/common/MainFormUi.h"
+#include "tests/common/MainWindow.h"
+#include "tests/common/Screenshot.h"
 #include "tests/common/PageScript.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
@@ -36,14 +38,6 @@ namespace {
 QByteArray Page(const char* title, const char* body) {
   return QByteArray("<html><head><title>") + title + "</title></head><body>" + body +
          "</body></html>";
-}
-
-void Screenshot(const QString& name) {
-  QTest::qWait(300);  // the windows draw what just changed
-  const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR", QDir::currentPath());
-  const QString path = QDir(dir).filePath(name);
-  QVERIFY2(QGuiApplication::primaryScreen()->grabWindow(0).save(path), qPrintable(path));
-  qInfo("screenshot %s", qPrintable(path));
 }
 
 }  // namespace
@@ -106,9 +100,7 @@ class TestA11yWindows : public QObject {
     qputenv("VORNEX7_START_URL", server.Url("/start").toUtf8());
     qputenv("VORNEX7_HOST_LIST", "one.example,two.example,three.example");
     form = new TMainForm();
-    form->showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    QTRY_VERIFY_WITH_TIMEOUT(form->pnNavControl->isEnabled(), 20000);
+    QVERIFY(ShowMainForm(*form));
     QTRY_COMPARE_WITH_TIMEOUT(View()->page()->title(), QStringLiteral("Start"), 20000);
     form->Chromium1->LoadURL(server.Url("/find"));
     QTRY_COMPARE_WITH_TIMEOUT(View()->page()->title(), QStringLiteral("Find"), 20000);

@@ -42,7 +42,9 @@
 #include "platform/SubReadbox.h"
 #include "tests/a11y/AtspiProbe.h"
 #include "tests/common/MainFormUi.h"
+#include "tests/common/MainWindow.h"
 #include "tests/common/PageScript.h"
+#include "tests/common/Screenshot.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
@@ -111,13 +113,6 @@ void Type(QWidget* w, const QString& text) {
     QApplication::sendEvent(w, &commit);
   }
   flush();
-}
-
-void Screenshot(const QString& name) {
-  const QPixmap p = QGuiApplication::primaryScreen()->grabWindow(0);
-  const QString path =
-      QDir(qEnvironmentVariable("VX_SCREENSHOT_DIR", QDir::currentPath())).filePath(name);
-  if (p.save(path)) qInfo("screenshot %s", qPrintable(path));
 }
 
 QString Run(const QString& program, const QStringList& args) {
@@ -234,7 +229,7 @@ class TestCaptureWindow : public QObject {
       }
       if (QMessageBox* box = OpenMessageBox()) {
         seen.boxes << box->text();
-        if (!shotOfQuestion.isEmpty() && box->button(QMessageBox::Yes)) Screenshot(shotOfQuestion);
+        if (!shotOfQuestion.isEmpty() && box->button(QMessageBox::Yes)) Screenshot(shotOfQuestion, {.SettleMs = 0});
         QAbstractButton* b = box->button(answer);
         if (!b) b = box->button(QMessageBox::Ok);
         if (b) b->click();
@@ -271,9 +266,7 @@ class TestCaptureWindow : public QObject {
     qputenv("PATH", (tmp.filePath("bin") + ":" + qEnvironmentVariable("PATH")).toUtf8());
 
     form = new TMainForm();
-    form->showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    QTRY_VERIFY_WITH_TIMEOUT(form->pnNavControl->isEnabled(), 20000);
+    QVERIFY(ShowMainForm(*form));
     QTRY_VERIFY_WITH_TIMEOUT(form->windowTitle().contains("Start"), 20000);
     QVERIFY(WaitIdle());
     // Captures land in a folder of this test's own.
@@ -317,7 +310,7 @@ class TestCaptureWindow : public QObject {
       if (!preview || preview->pageCount() == 0 || !dialog->windowHandle()->isExposed()) return;
       if (++previewTicks < 15) return;  // drawn on the screen by now, to look at
       previewPages = preview->pageCount();
-      Screenshot("print_preview.png");
+      Screenshot("print_preview.png", {.SettleMs = 0});
       for (QAction* a : dialog->findChildren<QAction*>())
         if (a->text().remove('&') == QLatin1String("Print")) {
           // After this poll: what it opens is modal and is answered by the next ones.
@@ -502,7 +495,7 @@ class TestCaptureWindow : public QObject {
     Type(dlg->eComment, typed);
     if (QTest::currentDataTag() == QLatin1String("spaces around")) {
       QTest::qWait(300);  // drawn on the screen, to look at
-      Screenshot("comment_dialog.png");
+      Screenshot("comment_dialog.png", {.SettleMs = 0});
       VX_VERIFY_ATSPI("check", "--window", QString::fromUtf8(DataCommentCaption), "--expect",
                       "text|코멘트|showing,focused", "--expect", "push button|확인|showing",
                       "--expect", "push button|취소|showing");

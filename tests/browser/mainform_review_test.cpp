@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "browser/MainFormMC.h"
+#include "tests/common/MainWindow.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
@@ -31,8 +32,7 @@ class TestMainFormReview : public QObject {
     QVERIFY(server.isListening());
     qputenv("VORNEX7_START_URL", server.Url("/start").toUtf8());
     form = std::make_unique<TMainForm>();
-    form->show();  // restored, so a wider window would show
-    QTRY_VERIFY_WITH_TIMEOUT(form->pnNavControl->isEnabled(), 30000);
+    QVERIFY(ShowMainForm(*form, TShowAs::Normal));  // restored, so a wider window would show
     QTRY_VERIFY_WITH_TIMEOUT(form->windowTitle().contains(" - Start"), 20000);
   }
 

@@ -28,6 +28,8 @@
 #include "cloudwin/DataOpenPDF.h"
 #include "platform/MainUtil.h"
 #include "tests/common/MainFormUi.h"
+#include "tests/common/MainWindow.h"
+#include "tests/common/Screenshot.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
@@ -62,21 +64,9 @@ class TestMainForm : public QObject {
     return f;
   }
 
-  // Shows `f` and waits until its browser exists.
-  void ShowAndWait(TMainForm& f) {
-    f.showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(f.pnNavControl->isEnabled(), 20000);
-  }
-
   static QString IniText() {
     QFile ini(QString::fromStdString(DefaultIniPath()));
     return ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
-  }
-
-  void Screenshot(const QString& name) {
-    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name + ".png");
   }
 
  private slots:
@@ -127,37 +117,32 @@ class TestMainForm : public QObject {
 
   void layoutAndCreation() {
     auto f = NewForm();
-    // A scan tool bar button where designed.
-    auto design = [](TScanBarButton b) {
-      return QRect(kScanBarDesignLefts[b], kScanBarButtonTop, kScanBarButtonWidth,
-                   kScanBarButtonHeight);
-    };
     const TMainFormUi ui = UiOf(f);
     struct {
       QWidget* w;
       QWidget* parent;
-      QRect geom;
+      QSize size;  // where it sits is checked by topBarAtNarrowWidths
       const char* hint;
     } buttons[] = {
-        {ui.btnHttpConfig, ui.Panel5, {4, 2, 34, 32}, "설정"},
-        {ui.btnMainExit, ui.Panel5, {68, 2, 34, 32}, "종료"},
-        {ui.btnHttpBack, ui.pnNavButton, {9, 3, 34, 32}, "뒤로"},
-        {ui.btnHttpForward, ui.pnNavButton, {49, 3, 34, 32}, "앞으로"},
-        {ui.btnHttpReload, ui.pnNavButton, {99, 3, 34, 32}, "새로고침"},
-        {ui.btnHttpGo, ui.pnConfig, {6, 3, 34, 32}, "검색"},
-        {ui.btnHttpFontZoomIn, ui.pnConfig, {65, 3, 34, 32}, "글꼴 확대"},
-        {ui.btnHttpFontZoomOut, ui.pnConfig, {104, 3, 34, 32}, "글꼴 축소"},
-        {f->btn7KX3Home, f->pnHttp7KX3, design(sbbHome), "홈페이지로 가기"},
-        {ui.btn7KX3Comment, f->pnHttp7KX3, design(sbbComment), "도면에 코멘트 작성 하기"},
-        {ui.btn7KX3CapturePDF, f->pnHttp7KX3, design(sbbCapture), " 화면캡쳐하여 PDF 저장하기"},
-        {f->btn7KX3FileKX5, f->pnHttp7KX3, design(sbbKX5Cloud), "KX5 파일 클라우드 관리"},
-        {f->btn7KX3FilePDF, f->pnHttp7KX3, design(sbbPDFCloud), "PDF 파일 클라우드 관리"},
-        {f->btn7KX3FileMemo, f->pnHttp7KX3, design(sbbMemoCloud), ""},
-        {f->tgsHttpType, ui.Panel1, {11, 7, 97, 22}, "일반 브라우저/스캔 전용 브라우저 스위치"},
+        {ui.btnHttpConfig, ui.Panel5, {34, 32}, "설정"},
+        {ui.btnMainExit, ui.Panel5, {34, 32}, "종료"},
+        {ui.btnHttpBack, ui.pnNavButton, {34, 32}, "뒤로"},
+        {ui.btnHttpForward, ui.pnNavButton, {34, 32}, "앞으로"},
+        {ui.btnHttpReload, ui.pnNavButton, {34, 32}, "새로고침"},
+        {ui.btnHttpGo, ui.pnConfig, {34, 32}, "검색"},
+        {ui.btnHttpFontZoomIn, ui.pnConfig, {34, 32}, "글꼴 확대"},
+        {ui.btnHttpFontZoomOut, ui.pnConfig, {34, 32}, "글꼴 축소"},
+        {f->btn7KX3Home, f->pnHttp7KX3, {120, 32}, "홈페이지로 가기"},
+        {ui.btn7KX3Comment, f->pnHttp7KX3, {120, 32}, "도면에 코멘트 작성 하기"},
+        {ui.btn7KX3CapturePDF, f->pnHttp7KX3, {120, 32}, " 화면캡쳐하여 PDF 저장하기"},
+        {f->btn7KX3FileKX5, f->pnHttp7KX3, {120, 32}, "KX5 파일 클라우드 관리"},
+        {f->btn7KX3FilePDF, f->pnHttp7KX3, {120, 32}, "PDF 파일 클라우드 관리"},
+        {f->btn7KX3FileMemo, f->pnHttp7KX3, {120, 32}, ""},
+        {f->tgsHttpType, ui.Panel1, {97, 22}, "일반 브라우저/스캔 전용 브라우저 스위치"},
     };
     for (auto& b : buttons) {
       QCOMPARE(b.w->parentWidget(), b.parent);
-      QCOMPARE(b.w->geometry(), b.geom);
+      QCOMPARE(b.w->size(), b.size);
       QCOMPARE(b.w->property("hint").toString(), QString::fromUtf8(b.hint));
       QVERIFY(b.w->toolTip().isEmpty());  // tool tips are off in this window
     }
@@ -269,7 +254,7 @@ class TestMainForm : public QObject {
     qputenv("VORNEX7_START_URL", server.Url("/start").toUtf8());
     QFile::remove(QString::fromStdString(DefaultIniPath()));
     TFirstShownWindows shown;
-    ShowAndWait(*f);
+    QVERIFY(ShowMainForm(*f));
     QTRY_COMPARE_WITH_TIMEOUT(f->Chromium1->BrowserCount(), 2, 10000);
     const int main = f->Chromium1->BrowserId();
     int popup = 0;
@@ -399,14 +384,16 @@ class TestMainForm : public QObject {
     }
   }
 
-  // From the window's least size up: every control of the top bar in either mode
-  // is whole inside the window, none lies under another, Tab meets them in the
-  // bar's order, and each keeps its name for assistive tools.
+  // From the window's least size up to a whole screen: every control of the top
+  // bar in either mode is whole inside the bar, none lies under another, they
+  // stand left to right in the bar's order and Tab meets them in that order, and
+  // each keeps its name for assistive tools.
   void topBarAtNarrowWidths_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<bool>("scan");
-    for (const QSize& size : {QSize(1024, 700), QSize(960, 700), QSize(800, 600)})
+    for (const QSize& size :
+         {QSize(1920, 1040), QSize(1024, 700), QSize(960, 700), QSize(800, 600)})
       for (bool scan : {false, true})
         QTest::addRow("%dx%d %s", size.width(), size.height(), scan ? "scan" : "ordinary")
             << size.width() << size.height() << scan;
@@ -417,7 +404,7 @@ class TestMainForm : public QObject {
     QFETCH(int, height);
     QFETCH(bool, scan);
     auto f = NewForm();
-    ShowAndWait(*f);
+    QVERIFY(ShowMainForm(*f));
     f->showNormal();
     f->resize(width, height);
     QTRY_COMPARE(f->size(), QSize(width, height));
@@ -445,10 +432,12 @@ class TestMainForm : public QObject {
       if (w->isVisible()) shown << w;
     QCOMPARE(shown.size(), scan ? 9 : 10);
     auto place = [&](QWidget* w) { return QRect(w->mapTo(f.get(), QPoint(0, 0)), w->size()); };
+    const QRect barPlace = place(f->pnNavControl);
+    QVERIFY(f->rect().contains(barPlace));
     for (QWidget* w : shown) {
       const QString name = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
       QVERIFY2(!name.trimmed().isEmpty(), w->metaObject()->className());
-      QVERIFY2(f->rect().contains(place(w)), qPrintable(name));
+      QVERIFY2(barPlace.contains(place(w)), qPrintable(name));
       for (QWidget* other : shown)
         if (other != w)
           QVERIFY2(!place(w).intersects(place(other)),
@@ -459,6 +448,10 @@ class TestMainForm : public QObject {
           b->text().trimmed() != b->accessibleName())
         QVERIFY2(b->sizeHint().width() <= b->width() + 1, qPrintable(b->text()));
     }
+    // Left to right in the bar's order.
+    for (int i = 1; i < shown.size(); ++i)
+      QVERIFY2(place(shown[i - 1]).right() < place(shown[i]).left(),
+               qPrintable(shown[i - 1]->accessibleName() + " / " + shown[i]->accessibleName()));
     // A click on its middle reaches it.
     for (QWidget* w : shown) {
       QWidget* hit = f->childAt(place(w).center());
@@ -473,19 +466,16 @@ class TestMainForm : public QObject {
       w = w->nextInFocusChain();
     } while (w != f->tgsHttpType && order.size() < shown.size());
     QCOMPARE(order, shown);
-    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-      f->screen()
-          ->grabWindow(0, f->x(), f->y(), f->width(), f->pnNavControl->height() + 40)
-          .save(dir + QString("/mainform-topbar-%1x%2-%3.png")
-                          .arg(width)
-                          .arg(height)
-                          .arg(scan ? "scan" : "ordinary"));
+    Screenshot(QString("mainform-topbar-%1x%2-%3")
+                   .arg(width)
+                   .arg(height)
+                   .arg(scan ? "scan" : "ordinary"),
+               {f.get(), 0});
   }
 
   void theWindowKeepsItsLeastSize() {
     auto f = NewForm();
-    ShowAndWait(*f);
+    QVERIFY(ShowMainForm(*f));
     f->showNormal();
     f->resize(640, 400);
     QTest::qWait(200);
@@ -497,7 +487,7 @@ class TestMainForm : public QObject {
   // settings menu keeps its entry); Escape closes it again.
   void ctrlFOpensTheFindBar() {
     auto f = NewForm();
-    ShowAndWait(*f);
+    QVERIFY(ShowMainForm(*f));
     QWebEngineView* view = f->Chromium1->BrowserView(f->Chromium1->BrowserId());
     QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QString("Start"), 20000);
     QVERIFY(f->PopupMenu1->actions().contains(f->PageTools()->mmFindText));
@@ -527,7 +517,7 @@ class TestMainForm : public QObject {
     };
     auto f = NewForm();
     f->Chromium1->DefaultUrl = server.Url("/endless");
-    ShowAndWait(*f);
+    QVERIFY(ShowMainForm(*f));
     QWebEngineView* view = f->Chromium1->BrowserView(f->Chromium1->BrowserId());
     QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QString("Endless"), 20000);
     QVERIFY(f->Chromium1->IsLoading());

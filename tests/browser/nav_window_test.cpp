@@ -25,6 +25,8 @@
 #include "platform/MainUtil.h"
 #include "tests/common/CloseMainForm.h"
 #include "tests/common/MainFormUi.h"
+#include "tests/common/MainWindow.h"
+#include "tests/common/Screenshot.h"
 #include "tests/common/PageScript.h"
 #include "tests/engine/TestServer.h"
 
@@ -82,15 +84,6 @@ class TestNavWindow : public QObject {
   }
   QString PageText() { return ::PageText(View()->page()); }
   QVariant Js(const QString& script) { return RunPageScript(View()->page(), script); }
-  void Screenshot(const QString& name) {
-    QTest::qWait(500);
-    const QRect g = form->frameGeometry();
-    QPixmap p = form->screen()->grabWindow(0, g.x(), g.y(), g.width(), g.height());
-    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR", QDir::currentPath());
-    const QString path = QDir(dir).filePath(name);
-    QVERIFY2(p.save(path), qPrintable(path));
-    qInfo("screenshot %s", qPrintable(path));
-  }
 
  private slots:
   void initTestCase() {
@@ -113,9 +106,7 @@ class TestNavWindow : public QObject {
 
     form = new TMainForm();
     box = form->cbHttpURL;
-    form->showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    QTRY_VERIFY_WITH_TIMEOUT(form->pnNavControl->isEnabled(), 20000);
+    QVERIFY(ShowMainForm(*form));
     QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), Cap("Start"), 20000);
     QVERIFY(WaitIdle());
   }
@@ -406,7 +397,7 @@ class TestNavWindow : public QObject {
     QVERIFY(WaitIdle());
     QCOMPARE(form->Chromium1->DocumentURL(), home);
     QCOMPARE(server.Requests, requests);
-    Screenshot("nav_scan_mode.png");
+    Screenshot("nav_scan_mode.png", {form, 500});
 
     // Back to ordinary mode with an empty box: the start page, the documents
     // folder in the first panel, cloud windows closed, "인쇄" back.
@@ -424,7 +415,7 @@ class TestNavWindow : public QObject {
     Click(UiOf(form).btnHttpConfig);
     QTRY_VERIFY(form->PopupMenu1->isVisible());
     QVERIFY(form->Capture().mmPrint->isVisible());
-    Screenshot("nav_ordinary_mode.png");
+    Screenshot("nav_ordinary_mode.png", {form, 500});
     form->PopupMenu1->grab().save(
         QDir(qEnvironmentVariable("VX_SCREENSHOT_DIR", QDir::currentPath()))
             .filePath("nav_settings_menu.png"));

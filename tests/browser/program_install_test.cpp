@@ -21,16 +21,12 @@
 
 #include "tests/browser/ProgramCopy.h"
 #include "tests/browser/XWindows.h"
+#include "tests/common/FileMode.h"
 #include "tests/engine/TestServer.h"
 
 namespace {
 
 const char kCaption[] = "KX5Browser";
-
-mode_t ModeOf(const QString& path) {
-  struct stat st {};
-  return stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
 
 bool Chown(const QString& path, uid_t uid) {
   return chown(QFile::encodeName(path).constData(), uid, uid) == 0;

@@ -16,14 +16,10 @@
 
 #include "tests/browser/ProgramCopy.h"
 #include "tests/browser/XWindows.h"
+#include "tests/common/FileMode.h"
 #include "tests/engine/TestServer.h"
 
 namespace {
-
-mode_t ModeOf(const QString& path) {
-  struct stat st {};
-  return stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
 
 // Runs `args` as the user nobody; its exit code, or -1.
 int RunAsNobody(const QStringList& args, QProcess* keep = nullptr) {

@@ -31,7 +31,9 @@
 #include "browser/MainMessages.h"
 #include "browser/ToggleSwitch.h"
 #include "browser/uSimpleTextViewer.h"
+#include "tests/common/MainWindow.h"
 #include "tests/common/PageScript.h"
+#include "tests/common/Screenshot.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
 
@@ -87,11 +89,6 @@ class TestTools : public QObject {
   QList<int> lastMenu;  // command ids the last right-click menu got
   int lastMenuBrowser = 0;
 
-  void Screenshot(const QString& name) {
-    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-      QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name + ".png");
-  }
   QWebEngineView* MainView() const {
     return form->Chromium1->BrowserView(form->Chromium1->BrowserId());
   }
@@ -155,8 +152,7 @@ class TestTools : public QObject {
               lastMenuBrowser = browser;
               lastMenu = m.CommandIds();
             });
-    form->showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(form->pnNavControl->isEnabled(), 20000);
+    QVERIFY(ShowMainForm(*form));
     QTRY_COMPARE_WITH_TIMEOUT(MainView()->title(), QStringLiteral("A"), 20000);
   }
 

@@ -49,6 +49,8 @@
 #include "platform/UserNotice.h"
 #include "tests/cloud/CloudTestSupport.h"
 #include "tests/common/CloseMainForm.h"
+#include "tests/common/MainWindow.h"
+#include "tests/common/Screenshot.h"
 #include "tests/common/PageScript.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
@@ -383,14 +385,6 @@ class TestCloudWindows : public QObject {
         20000);
   }
 
-  void Screenshot(const QString& name) {
-    QTest::qWait(400);
-    const QString d = qEnvironmentVariable("VX_SCREENSHOT_DIR", QDir::currentPath());
-    const QString path = QDir(d).filePath(name);
-    QVERIFY2(QGuiApplication::primaryScreen()->grabWindow(0).save(path), qPrintable(path));
-    qInfo("screenshot %s", qPrintable(path));
-  }
-
   bool Idle() const {
     return TCloudTransferManager::Instance().Size() == 0 && !form->Cloud().DelayedRefreshPending();
   }
@@ -423,9 +417,7 @@ class TestCloudWindows : public QObject {
     QVERIFY(Q(Download_Dir).size() > 255);
     formNotice = SetUserNotice(&notice);
 
-    form->showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    QTRY_VERIFY_WITH_TIMEOUT(form->pnNavControl->isEnabled(), 20000);
+    QVERIFY(ShowMainForm(*form));
     QTest::mouseClick(form->tgsHttpType, Qt::LeftButton);  // scan mode
     QVERIFY(form->pnHttp7KX3->isVisible());
     QVERIFY(WaitLoaded());
@@ -1457,6 +1449,9 @@ class TestCloudWindows : public QObject {
     const auto remove = qScopeGuard([&] { QFile::remove(Download("up.pdf")); });
     SignInTo(*store, w, id, pw);
     store.reset();
+    // A refresh still due from the sign-in would reload the lists under the
+    // selections below.
+    QTRY_VERIFY_WITH_TIMEOUT(Idle() && !w->bLoading, 10000);
 
     struct {
       const char* tag;

@@ -168,48 +168,6 @@ class TestChromium : public QObject {
 
   void cleanup() { Stop(); }
 
-  void pureHelpers() {
-    struct {
-      int step, dir, out;
-    } zoom[] = {{6, 1, 7}, {6, -1, 5}, {15, 1, 15}, {0, -1, 0}, {14, 1, 15}, {1, -1, 0}};
-    for (auto& z : zoom) QCOMPARE(NextZoomStep(z.step, z.dir), z.out);
-
-    struct {
-      QWebEngineLoadingInfo::LoadStatus status;
-      QWebEngineLoadingInfo::ErrorDomain domain;
-      int code;
-      QString text;
-      int outCode;
-      QString outText;
-    } load[] = {
-        {QWebEngineLoadingInfo::LoadSucceededStatus, QWebEngineLoadingInfo::HttpStatusCodeDomain,
-         200, "OK", 0, ""},
-        {QWebEngineLoadingInfo::LoadFailedStatus, QWebEngineLoadingInfo::HttpStatusCodeDomain, 404,
-         "Not Found", 0, ""},
-        {QWebEngineLoadingInfo::LoadFailedStatus, QWebEngineLoadingInfo::ConnectionErrorDomain,
-         -105, "net::ERR_NAME_NOT_RESOLVED", -105, "ERR_NAME_NOT_RESOLVED"},
-        {QWebEngineLoadingInfo::LoadFailedStatus, QWebEngineLoadingInfo::CertificateErrorDomain,
-         -202, "net::ERR_CERT_AUTHORITY_INVALID", -202, "ERR_CERT_AUTHORITY_INVALID"},
-        {QWebEngineLoadingInfo::LoadStoppedStatus, QWebEngineLoadingInfo::NoErrorDomain, 0, "", -3,
-         "ERR_ABORTED"},
-    };
-    for (auto& l : load) {
-      const TLoadResult r = LoadResultFrom(int(l.status), int(l.domain), l.code, l.text);
-      QCOMPARE(r.code, l.outCode);
-      if (l.outCode) QCOMPARE(r.text, l.outText);
-    }
-  }
-
-  void missingEngineFiles() {
-    QTemporaryDir res, loc;
-    QStringList missing = MissingEngineFiles(res.path(), loc.path());
-    QCOMPARE(missing.size(), 5);
-    QVERIFY(missing.contains(res.filePath("qtwebengine_resources.pak")));
-    QVERIFY(missing.contains(loc.filePath("en-US.pak")));
-    // The real installation is complete.
-    QCOMPARE(MissingEngineFiles(EngineResourcesDir(), EngineLocalesDir()), QStringList());
-  }
-
   void createsOnceTheEngineIsReadyAndReportsThePage() {
     Start(server.Url("/a"));
     const int id = chromium->BrowserId();

@@ -20,17 +20,13 @@
 #include "platform/AppFolders.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
+#include "tests/common/FileMode.h"
 #include "tests/platform/OtherUser.h"
 #include "tests/platform/TempFolder.h"
 
 extern char** environ;
 
 namespace {
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
 
 // Sets environment variables for one test and puts the old values back.
 class TEnvScope {

@@ -14,14 +14,10 @@
 #include "platform/EngineLog.h"
 #include "platform/EngineSandbox.h"
 #include "platform/Files.h"
+#include "tests/common/FileMode.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
 
 std::string ReadFile(const std::string& path) {
   std::string text;

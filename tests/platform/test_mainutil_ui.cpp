@@ -16,6 +16,7 @@
 #include "platform/MainUtilUi.h"
 #include "platform/SubReadbox.h"
 #include "platform/UserNotice.h"
+#include "tests/common/Screenshot.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ class TRecordingNotice : public TUserNotice {
   bool Confirm(const std::string&) override { return false; }
   std::vector<std::string> Status;
 };
-
-// With VX_SCREENSHOT_DIR set, saves the whole screen there as `name`.png.
-void Screenshot(const char* name) {
-  const QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");
-  if (dir.isEmpty()) return;
-  QCoreApplication::processEvents();
-  QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(dir) + "/" + name +
-                                                       ".png");
-}
 
 }  // namespace
 
@@ -142,7 +134,7 @@ class TestMainUtilUi : public QObject {
                                   main->frameGeometry().height() / 2 - t->height() / 2));
 
     QTest::qWait(300);
-    if (t && t->isVisible()) Screenshot("toast");
+    if (t && t->isVisible()) Screenshot("toast", {.SettleMs = 0});
     QTRY_VERIFY_WITH_TIMEOUT(t.isNull() || !t->isVisible(), 5000);
     QVERIFY2(clock.elapsed() >= 1450, qPrintable(QString::number(clock.elapsed())));
     QTRY_VERIFY_WITH_TIMEOUT(t.isNull(), 2000);
@@ -225,7 +217,7 @@ class TestMainUtilUi : public QObject {
     box->bar->setMaximum(20);
     box->bar->setValue(7);
     Delay(300);
-    Screenshot("busy_popup");
+    Screenshot("busy_popup", {.SettleMs = 0});
 
     // Clicks and keys on the popup change nothing: the main window keeps focus.
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(100, 30));

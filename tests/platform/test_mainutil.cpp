@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Ini.h"
 #include "platform/UserNotice.h"
+#include "tests/common/FileMode.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/platform/WriterProcess.h"
 
@@ -166,11 +167,6 @@ TEST(SettingsFile, SaveWritesTheConfigKeyAndKeepsTheLoginKeys) {
   ReadDefaultIni();
   EXPECT_EQ(gZoomFont, "Arial");
   MainDir.clear();
-}
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 TEST(LoginCredentials, RoundTripInTheProgramsEncoding) {
