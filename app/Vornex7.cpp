@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     auto* form = new TMainForm();
     QObject::connect(form, &TMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     auto* listener = new TInstanceListener([form] {
-      if (form->FClosing) return false;
+      if (form->Closing()) return false;
       BringWindowForward(form);
       Toast(true, form, QStringLiteral("프로그램이 이미 실행 중입니다"));
       return true;

@@ -35,6 +35,7 @@
 #include "engine/GlobalCEFApp.h"
 #include "platform/MainUtil.h"
 #include "browser/MainFormMC.h"
+#include "tests/common/MainFormUi.h"
 #include "browser/ToggleSwitch.h"
 #include "tests/engine/TestServer.h"
 
@@ -123,7 +124,7 @@ int Soak(int cycles, bool scan) {
   auto* form = new TMainForm();
   form->Chromium1->DefaultUrl = server.Url("/start");
   form->showMaximized();
-  if (!WaitFor([&] { return form->pnNavControl->isEnabled(); }, 20000) || !Loaded(form, "Start")) {
+  if (!WaitFor([&] { return UiOf(form).pnNavControl->isEnabled(); }, 20000) || !Loaded(form, "Start")) {
     std::fprintf(stderr, "a11y_soak: the main window did not start\n");
     return 1;
   }
@@ -135,7 +136,7 @@ int Soak(int cycles, bool scan) {
   std::map<QString, int> classesBefore;
   for (int cycle = 0; cycle <= cycles; ++cycle) {
     if (cycle > 0) {
-      form->tgsHttpType->setChecked(true);  // scan mode: the scan home page loads
+      UiOf(form).tgsHttpType->setChecked(true);  // scan mode: the scan home page loads
       WaitFor([&] { return !form->Chromium1->IsLoading(); }, 20000);
       if (scan) {
         form->Chromium1->LoadURL(viewerUrl);  // as the drawing window opens a drawing
@@ -145,8 +146,8 @@ int Soak(int cycles, bool scan) {
         form->Chromium1->ExecuteJavaScript("delphiDivMemo(\"soak/note.MMO\");");
         Wait(500);
       }
-      form->cbHttpURL->setEditText(server.Url("/page"));
-      form->tgsHttpType->setChecked(false);  // ordinary mode: the address box's page
+      UiOf(form).cbHttpURL->setEditText(server.Url("/page"));
+      UiOf(form).tgsHttpType->setChecked(false);  // ordinary mode: the address box's page
       Loaded(form, "Page");
       form->Chromium1->LoadURL(server.Url("/start"));
       Loaded(form, "Start");

@@ -23,8 +23,8 @@
 #include "platform/SubReadbox.h"
 #include "platform/Theme.h"
 #include "browser/CloudTool.h"
-#include "browser/MainFormPolicy.h"
-#include "browser/MainFormTools.h"
+#include "browser/DownloadTools.h"
+#include "browser/PageTools.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
@@ -43,13 +43,14 @@ TMainForm* MainForm = nullptr;
 // message boxes.
 class TMainFormNotice : public TUserNotice {
  public:
-  explicit TMainFormNotice(TMainForm* form) : FForm(form) {}
+  // `status`: the window's status line.
+  TMainFormNotice(QWidget* form, QLabel* status) : FForm(form), FStatus(status) {}
   void SetStatus(const std::string& text) override {
-    FForm->PanelStatusM->setText(QString::fromStdString(text));
-    FForm->PanelStatusM->repaint();
+    FStatus->setText(QString::fromStdString(text));
+    FStatus->repaint();
   }
   void PostStatus(const std::string& text) override {
-    QLabel* panel = FForm->PanelStatusM;
+    QLabel* panel = FStatus;
     PostToUiThread(panel, [panel, t = QString::fromStdString(text)] { panel->setText(t); });
   }
   // The busy popup stays on top of everything: it goes before a box is shown,
@@ -64,7 +65,8 @@ class TMainFormNotice : public TUserNotice {
   }
 
  private:
-  TMainForm* FForm;
+  QWidget* FForm;
+  QLabel* FStatus;
 };
 
 namespace {
@@ -143,6 +145,19 @@ TMainForm::TMainForm() {
   setFont(f);
   PrepareFolders();
   BuildControls();
+  // The controls tests find by name where no accessible name is unique.
+  for (auto [w, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+           {pnNavControl, "pnNavControl"},
+           {tgsHttpType, "tgsHttpType"},
+           {cbHttpURL, "cbHttpURL"},
+           {btn7KX3Home, "btn7KX3Home"},
+           {btn7KX3FileKX5, "btn7KX3FileKX5"},
+           {btn7KX3FilePDF, "btn7KX3FilePDF"},
+           {btn7KX3FileMemo, "btn7KX3FileMemo"},
+           {DevTools, "DevTools"},
+           {Splitter1, "Splitter1"},
+           {PanelStatusM, "PanelStatusM"}})
+    w->setObjectName(name);
 
   // On the engine's profile, made with the folders above.
   Chromium1 = new TChromium(this, GlobalCEFApp ? GlobalCEFApp->Profile() : nullptr);
@@ -528,7 +543,7 @@ void TMainForm::FormCreate() {
   Chromium1->MultiBrowserMode = true;
   Chromium1->DefaultUrl = QString::fromStdString(Deploy::StartUrl());
 
-  FNotice = std::make_unique<TMainFormNotice>(this);
+  FNotice = std::make_unique<TMainFormNotice>(this, PanelStatusM);
   SetUserNotice(FNotice.get());
   const QStringList missing = FMissingFolders;
   if (!missing.isEmpty()) {

@@ -40,19 +40,6 @@ public:
   TMainForm();
   ~TMainForm() override;  // FormDestroy
 
-  // --- Controls the cloud windows and the page tools still reach ---
-  QFrame* pnNavControl = nullptr;
-  TToggleSwitch* tgsHttpType = nullptr;
-  QComboBox* cbHttpURL = nullptr;
-  QFrame* pnHttp7KX3 = nullptr;
-  QToolButton* btn7KX3Home = nullptr;
-  QToolButton* btn7KX3FileKX5 = nullptr;
-  QToolButton* btn7KX3FilePDF = nullptr;
-  QToolButton* btn7KX3FileMemo = nullptr;
-  QWidget* DevTools = nullptr;
-  QFrame* Splitter1 = nullptr;
-  QLabel* PanelStatusM = nullptr;  // the program's one-line status
-
   // --- Components ---
   TChromium* Chromium1 = nullptr;
 
@@ -72,9 +59,6 @@ public:
   std::atomic<bool> FCanClose{false};
   bool FClosing = false;
 
-  // The settings menu under btnHttpConfig (the page tools'): the capture adds
-  // its print entry first, the page tools theirs after it.
-  QMenu* PopupMenu1 = nullptr;
   void btnHttpConfigClick();
 
   // ===== Cloud windows: the tool in browser/CloudTool.h =====
@@ -82,7 +66,7 @@ public:
   TCloudTool& Cloud() const { return *FCloud; }
   // ===== End of cloud windows =====
 
-  // ===== Page tools and downloads: browser/MainFormTools.h, MainFormPolicy.h =====
+  // ===== Page tools and downloads: browser/PageTools.h, DownloadTools.h =====
   // The settings menu's tools, the right-click entries, the docked developer
   // tools and the page's channel tools; the downloads and the F12 key.
   TPageTools* PageTools() const { return FPageTools; }
@@ -109,7 +93,21 @@ protected:
 private:
  // The window's own controls; tests find them by their accessible names (the
  // panels by their object names).
+ QFrame* pnNavControl = nullptr;
  QFrame* Panel1 = nullptr;
+ TToggleSwitch* tgsHttpType = nullptr;
+ QComboBox* cbHttpURL = nullptr;
+ QFrame* pnHttp7KX3 = nullptr;
+ QToolButton* btn7KX3Home = nullptr;
+ QToolButton* btn7KX3FileKX5 = nullptr;
+ QToolButton* btn7KX3FilePDF = nullptr;
+ QToolButton* btn7KX3FileMemo = nullptr;
+ QWidget* DevTools = nullptr;
+ QFrame* Splitter1 = nullptr;
+ QLabel* PanelStatusM = nullptr;  // the program's one-line status
+ // The settings menu under btnHttpConfig (the page tools'): the capture adds
+ // its print entry first, the page tools theirs after it.
+ QMenu* PopupMenu1 = nullptr;
  QFrame* Panel4 = nullptr;
  QFrame* Panel5 = nullptr;
  QToolButton* btnHttpConfig = nullptr;

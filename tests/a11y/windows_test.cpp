@@ -293,12 +293,12 @@ class TestA11yWindows : public QObject {
     const TMainFormUi ui = UiOf(form);
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    QVERIFY(form->tgsHttpType->focusPolicy() & Qt::TabFocus);
-    form->tgsHttpType->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), form->tgsHttpType);
+    QVERIFY(UiOf(form).tgsHttpType->focusPolicy() & Qt::TabFocus);
+    UiOf(form).tgsHttpType->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), UiOf(form).tgsHttpType);
     Screenshot("main_window_switch_focus.png");
     QList<QWidget*> chain = {ui.btnHttpBack,        ui.btnHttpForward, ui.btnHttpReload,
-                             form->cbHttpURL,       ui.btnHttpGo,      ui.btnHttpFontZoomIn,
+                             UiOf(form).cbHttpURL,       ui.btnHttpGo,      ui.btnHttpFontZoomIn,
                              ui.btnHttpFontZoomOut, ui.btnHttpConfig,  ui.btnMainExit};
     chain.removeIf([](QWidget* w) { return !w->isEnabled(); });  // no history forward
     QVERIFY2(chain.contains(ui.btnHttpBack) && !chain.contains(ui.btnHttpForward),
@@ -325,20 +325,20 @@ class TestA11yWindows : public QObject {
       QTRY_COMPARE(focused(), *it);
     }
     Key(Qt::Key_Tab, Qt::ShiftModifier);
-    QCOMPARE(focused(), form->tgsHttpType);
+    QCOMPARE(focused(), UiOf(form).tgsHttpType);
 
     ui.btnHttpFontZoomIn->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Space);
-    QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : 110%"));
+    QCOMPARE(UiOf(form).PanelStatusM->text(), QStringLiteral("폰트크기 : 110%"));
     ui.btnHttpFontZoomOut->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Space);
-    QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : 100%"));
+    QCOMPARE(UiOf(form).PanelStatusM->text(), QStringLiteral("폰트크기 : 100%"));
   }
 
   // The switch as assistive tools use it: named by its caption, a check box whose
   // toggle action is refused while another window holds the switch disabled.
   void switchWhileHeldDisabled() {
-    QAccessibleInterface* sw = QAccessible::queryAccessibleInterface(form->tgsHttpType);
+    QAccessibleInterface* sw = QAccessible::queryAccessibleInterface(UiOf(form).tgsHttpType);
     QVERIFY(sw && sw->actionInterface());
     QCOMPARE(sw->role(), QAccessible::CheckBox);
     QCOMPARE(sw->text(QAccessible::Name), QStringLiteral("일반 웹"));
@@ -347,8 +347,8 @@ class TestA11yWindows : public QObject {
     QVERIFY(
         !sw->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
     sw->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QVERIFY(!form->tgsHttpType->isChecked());
-    QVERIFY(UiOf(form).pnHttpGeneral->isVisible() && !form->pnHttp7KX3->isVisible());
+    QVERIFY(!UiOf(form).tgsHttpType->isChecked());
+    QVERIFY(UiOf(form).pnHttpGeneral->isVisible() && !UiOf(form).pnHttp7KX3->isVisible());
     form->MainButtonEnable(true);
     QVERIFY(
         sw->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));

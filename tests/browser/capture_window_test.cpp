@@ -35,6 +35,7 @@
 
 #include "browser/DataComment.h"
 #include "browser/MainFormMC.h"
+#include "browser/PageTools.h"
 #include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
 #include "platform/MainUtil.h"
@@ -184,9 +185,9 @@ class TestCaptureWindow : public QObject {
 
   // Scan mode with a drawing in the viewer, as after opening one from the cloud.
   void ShowDrawing() {
-    if (!form->tgsHttpType->isChecked()) {
-      QTest::mouseClick(form->tgsHttpType, Qt::LeftButton);
-      QVERIFY(form->pnHttp7KX3->isVisible());
+    if (!UiOf(form).tgsHttpType->isChecked()) {
+      QTest::mouseClick(UiOf(form).tgsHttpType, Qt::LeftButton);
+      QVERIFY(UiOf(form).pnHttp7KX3->isVisible());
       QVERIFY(WaitIdle());
     }
     if (!form->Chromium1->DocumentURL().contains("kx5.html")) {
@@ -215,12 +216,12 @@ class TestCaptureWindow : public QObject {
   TCaptureSeen Capture(QMessageBox::StandardButton answer, bool clickTwice = false,
                        const QString& shotOfQuestion = {}) {
     TCaptureSeen seen;
-    TPaintedTexts status(form->PanelStatusM);
+    TPaintedTexts status(UiOf(form).PanelStatusM);
     TWatcher watcher([&] {
       if (frmSubReadBox && frmSubReadBox->isVisible()) {
         seen.popup = frmSubReadBox->think_msg->text();
         seen.barMax = frmSubReadBox->bar->maximum();
-        seen.switchDisabled = !form->tgsHttpType->isEnabled() && !form->btn7KX3Home->isEnabled();
+        seen.switchDisabled = !UiOf(form).tgsHttpType->isEnabled() && !UiOf(form).btn7KX3Home->isEnabled();
         if (clickTwice && !seen.secondClickIgnored) {
           // Returns at once: the running capture goes on alone.
           QTest::mouseClick(UiOf(form).btn7KX3CapturePDF, Qt::LeftButton);
@@ -319,9 +320,9 @@ class TestCaptureWindow : public QObject {
         }
     });
     QTest::mouseClick(UiOf(form).btnHttpConfig, Qt::LeftButton);
-    QTRY_VERIFY(form->PopupMenu1->isVisible());
-    QTest::keyClick(form->PopupMenu1, Qt::Key_Down);
-    QTest::keyClick(form->PopupMenu1, Qt::Key_Return);  // "인쇄": returns when the dialog closes
+    QTRY_VERIFY(form->PageTools()->PopupMenu1->isVisible());
+    QTest::keyClick(form->PageTools()->PopupMenu1, Qt::Key_Down);
+    QTest::keyClick(form->PageTools()->PopupMenu1, Qt::Key_Return);  // "인쇄": returns when the dialog closes
     QTRY_VERIFY_WITH_TIMEOUT(previewPages > 0 && !form->Chromium1->Printing(), 30000);
     QVERIFY(exported);
     QVERIFY2(PdfPageSize(out).isValid(), qPrintable(out));
@@ -410,7 +411,7 @@ class TestCaptureWindow : public QObject {
     }
     // The opener runs on its own.
     QTRY_COMPARE(Opened(), answer == QMessageBox::Yes ? QStringList{path} : QStringList());
-    QVERIFY(form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
+    QVERIFY(UiOf(form).tgsHttpType->isEnabled() && UiOf(form).btn7KX3Home->isEnabled());
     QVERIFY(!bFinishedPDF);
     QVERIFY(!form->Capture().CaptureRunning());
     if (olderFile)  // the page, to look at
@@ -451,10 +452,10 @@ class TestCaptureWindow : public QObject {
     Download_Dir = downloadDir;
 
     QCOMPARE(seen.boxes, QStringList{message});
-    QCOMPARE(form->PanelStatusM->text(), Q(kCaptureFailedStatus));
+    QCOMPARE(UiOf(form).PanelStatusM->text(), Q(kCaptureFailedStatus));
     if (!engineSilent) QVERIFY(seen.status.contains(Q(kPdfPrintBadText)));
     QVERIFY(Opened().isEmpty());
-    QVERIFY(form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
+    QVERIFY(UiOf(form).tgsHttpType->isEnabled() && UiOf(form).btn7KX3Home->isEnabled());
     QVERIFY(!form->Capture().CaptureRunning());
     QVERIFY(!frmSubReadBox->isVisible());
     if (engineSilent) {

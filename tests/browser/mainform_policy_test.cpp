@@ -31,7 +31,8 @@
 #include "engine/GlobalCEFApp.h"
 #include "browser/CloudTool.h"
 #include "browser/MainFormMC.h"
-#include "browser/MainFormPolicy.h"
+#include "tests/common/MainFormUi.h"
+#include "browser/DownloadTools.h"
 #include "browser/MainMessages.h"
 #include "cloudwin/DataOpenKX5.h"
 #include "tests/common/MainWindow.h"
@@ -224,7 +225,7 @@ class TestMainFormPolicy : public QObject {
         20000);
     // The status line as it stands after each download report to the window.
     connect(form->Chromium1, &TChromium::OnDownloadUpdated, this,
-            [this] { statusLines << form->PanelStatusM->text(); });
+            [this] { statusLines << UiOf(form).PanelStatusM->text(); });
   }
   void cleanupTestCase() { form.reset(); }
   void init() { QVERIFY(form); }
@@ -319,7 +320,7 @@ class TestMainFormPolicy : public QObject {
     const QString path = DownloadInMain("/nameless/");
     QCOMPARE(suggested, QStringList{QString()});  // the engine's placeholder is no name
     QCOMPARE(path, Docs() + "/DownloadedFile");
-    QCOMPARE(form->PanelStatusM->text(), path + " 완료");
+    QCOMPARE(UiOf(form).PanelStatusM->text(), path + " 완료");
     QCOMPARE(FileBytes(path), QByteArray("first body 1"));
     // A second one keeps the first file.
     const QString second = DownloadInMain("/nameless/");
@@ -341,7 +342,7 @@ class TestMainFormPolicy : public QObject {
     QCOMPARE(first, Docs() + "/report.txt");
     const QString second = DownloadInMain("/files/report.txt");
     QCOMPARE(second, Docs() + "/report (1).txt");  // the engine's own free name
-    QCOMPARE(form->PanelStatusM->text(), second + " 완료");
+    QCOMPARE(UiOf(form).PanelStatusM->text(), second + " 완료");
     QCOMPARE(FileBytes(first), QByteArray("report 1"));
     QCOMPARE(FileBytes(second), QByteArray("report 2"));
 
@@ -365,11 +366,11 @@ class TestMainFormPolicy : public QObject {
     statusLines.clear();
     form->Chromium1->LoadURL(server.Url("/big.bin"));
     const QString path = Docs() + "/big.bin";
-    QTRY_COMPARE_WITH_TIMEOUT(form->PanelStatusM->text(), path + " : 50%", 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(UiOf(form).PanelStatusM->text(), path + " : 50%", 20000);
     QVERIFY(held);
     held->write(body.mid(body.size() / 2));
     held->disconnectFromHost();
-    QTRY_COMPARE_WITH_TIMEOUT(form->PanelStatusM->text(), path + " 완료", 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(UiOf(form).PanelStatusM->text(), path + " 완료", 20000);
     QCOMPARE(QFileInfo(path).size(), body.size());
     // The download's lines are percentages, then its end (the page's own load
     // state may stand on the line before the first one).
@@ -393,10 +394,10 @@ class TestMainFormPolicy : public QObject {
     // Running, with bytes received, and no line about it.
     QTRY_VERIFY_WITH_TIMEOUT(!updated.isEmpty() && updated.last().at(4).toLongLong() == 50000,
                              20000);
-    QVERIFY(!form->PanelStatusM->text().contains(path));
+    QVERIFY(!UiOf(form).PanelStatusM->text().contains(path));
     held->write(body.mid(50000));
     held->disconnectFromHost();  // the end of the body
-    QTRY_COMPARE_WITH_TIMEOUT(form->PanelStatusM->text(), path + " 완료", 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(UiOf(form).PanelStatusM->text(), path + " 완료", 20000);
     QCOMPARE(QFileInfo(path).size(), body.size());
     QCOMPARE(statusLines.last(), path + " 완료");
     statusLines.removeLast();
@@ -417,14 +418,14 @@ class TestMainFormPolicy : public QObject {
     const QString path = Docs() + "/broken.bin";
     QTRY_VERIFY_WITH_TIMEOUT(
         !updated.isEmpty() && updated.last().at(3).value<TDownloadState>() == dsInterrupted, 20000);
-    QVERIFY2(form->PanelStatusM->text().startsWith(path + " 실패 : "),
-             qPrintable(form->PanelStatusM->text()));
+    QVERIFY2(UiOf(form).PanelStatusM->text().startsWith(path + " 실패 : "),
+             qPrintable(UiOf(form).PanelStatusM->text()));
     // The engine's own new attempts go to the same file and ask nothing.
     for (const auto& args : updated) QCOMPARE(args.at(2).toString(), path);
     QCOMPARE(QDir(Docs()).entryList({"broken*"}, QDir::AllEntries).size() <= 1, true);
     QVERIFY(!QFileInfo::exists(Docs() + QDir::tempPath()));
     qInfo("interrupted download: line \"%s\", partial file %s, %d attempts",
-          qPrintable(form->PanelStatusM->text()), QFileInfo::exists(path) ? "kept" : "removed",
+          qPrintable(UiOf(form).PanelStatusM->text()), QFileInfo::exists(path) ? "kept" : "removed",
           attempts);
   }
 
@@ -477,8 +478,8 @@ class TestMainFormPolicy : public QObject {
     QCOMPARE(suggested.size(), 0);
     QVERIFY(!QFileInfo::exists(Docs() + "/other.bin"));
     // (The main page's own loading shows on the line; no download does.)
-    QVERIFY2(!form->PanelStatusM->text().contains("other.bin"),
-             qPrintable(form->PanelStatusM->text()));
+    QVERIFY2(!UiOf(form).PanelStatusM->text().contains("other.bin"),
+             qPrintable(UiOf(form).PanelStatusM->text()));
     other.CloseAllBrowsers();
     QTRY_COMPARE_WITH_TIMEOUT(other.BrowserCount(), 0, 10000);
   }
@@ -544,7 +545,7 @@ class TestMainFormPolicy : public QObject {
     const QString abs = QStringLiteral("/tmp/vx-absolute-%1.txt").arg(getpid());
     const QString path = DownloadInMain("/hostile/");
     QCOMPARE(path, Docs() + "/" + name);
-    QCOMPARE(form->PanelStatusM->text(), path + " 완료");
+    QCOMPARE(UiOf(form).PanelStatusM->text(), path + " 완료");
     QCOMPARE(FileBytes(path), body);
     QStringList after = HomeTree();
     QVERIFY2(after.removeOne("docs/" + name), qPrintable(after.join('\n')));
@@ -601,7 +602,7 @@ class TestMainFormPolicy : public QObject {
     held->write(slowBody.mid(30000));
     held->disconnectFromHost();
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(slowPath), int(dsComplete), 20000);
-    QCOMPARE(form->PanelStatusM->text(), slowPath + " 완료");
+    QCOMPARE(UiOf(form).PanelStatusM->text(), slowPath + " 완료");
     QCOMPARE(FileBytes(slowPath), slowBody);
     QCOMPARE(FileBytes(fastPath), QByteArray("fast body"));
     QVERIFY(QFile::remove(slowPath));
@@ -617,15 +618,15 @@ class TestMainFormPolicy : public QObject {
     QWindow* mainWindow = form->windowHandle();
 
     // The address box: show, then (developer tools visible) hide.
-    form->cbHttpURL->setFocus();
-    QTRY_VERIFY(form->cbHttpURL->lineEdit()->hasFocus());
-    const QString text = form->cbHttpURL->currentText();
+    UiOf(form).cbHttpURL->setFocus();
+    QTRY_VERIFY(UiOf(form).cbHttpURL->lineEdit()->hasFocus());
+    const QString text = UiOf(form).cbHttpURL->currentText();
     PressF12(mainWindow, seen, 0);
-    form->DevTools->setVisible(true);
+    UiOf(form).DevTools->setVisible(true);
     PressF12(mainWindow, seen, 5);
-    form->DevTools->setVisible(false);
+    UiOf(form).DevTools->setVisible(false);
     QCOMPARE(seen.Messages, (QList<int>{MAINFORM_SHOWDEVTOOLS, MAINFORM_HIDEDEVTOOLS}));
-    QCOMPARE(form->cbHttpURL->currentText(), text);
+    QCOMPARE(UiOf(form).cbHttpURL->currentText(), text);
 
     // The page: F12 never reaches it, while the next key does.
     server.Routes["/keys"] = TTestServer::Fixed(

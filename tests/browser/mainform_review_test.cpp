@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "browser/MainFormMC.h"
+#include "tests/common/MainFormUi.h"
 #include "tests/common/MainWindow.h"
 #include "tests/engine/EngineTestMain.h"
 #include "tests/engine/TestServer.h"
@@ -54,17 +55,17 @@ class TestMainFormReview : public QObject {
     QTest::qWait(50);
     QCOMPARE(form->size(), before);
     QVERIFY(form->minimumSizeHint().width() <= before.width());
-    QVERIFY(form->PanelStatusM->width() < before.width());
+    QVERIFY(UiOf(form).PanelStatusM->width() < before.width());
   }
 
   void statusTextsAreShownAsText() {
     const QString text = QStringLiteral("<b>굵게</b> &amp; <img src=x>");
     form->ShowStatusText(text);
-    QCOMPARE(form->PanelStatusM->text(), text);
-    QCOMPARE(form->PanelStatusM->textFormat(), Qt::PlainText);
+    QCOMPARE(UiOf(form).PanelStatusM->text(), text);
+    QCOMPARE(UiOf(form).PanelStatusM->textFormat(), Qt::PlainText);
     // Drawn as it stands: as wide as the text with its brackets.
-    const QFontMetrics fm(form->PanelStatusM->font());
-    QVERIFY(form->PanelStatusM->sizeHint().width() >= fm.horizontalAdvance(text));
+    const QFontMetrics fm(UiOf(form).PanelStatusM->font());
+    QVERIFY(UiOf(form).PanelStatusM->sizeHint().width() >= fm.horizontalAdvance(text));
   }
 
   void pagesWithoutATitleGiveTheBareCaption_data() {

@@ -17,7 +17,7 @@
 #include "browser/CloudTool.h"
 #include "platform/MainUtil.h"
 #include "browser/MainFormMC.h"
-#include "browser/MainFormTools.h"
+#include "browser/PageTools.h"
 #include "browser/MainMessages.h"
 #include "browser/ScanTools.h"
 #include "browser/ToggleSwitch.h"
@@ -87,11 +87,11 @@ class TestMainForm : public QObject {
   void startsAndEnablesTheBarOnceTheBrowserExists() {
     QVERIFY(!GlobalCEFApp->GlobalContextInitialized());
     auto f = NewForm();
-    QVERIFY(!f->pnNavControl->isEnabled());
+    QVERIFY(!UiOf(f).pnNavControl->isEnabled());
     TFirstShownWindows shown;
     f->showMaximized();
     QCOMPARE(UiOf(f).Timer1->interval(), 300);
-    QCOMPARE(f->PanelStatusM->text(), QString("KX5Brower 초기화 중... 잠시만"));
+    QCOMPARE(UiOf(f).PanelStatusM->text(), QString("KX5Brower 초기화 중... 잠시만"));
     QVERIFY(f->findChild<QFrame*>() != nullptr);
     bool toast = false;
     for (QObject* o : f->children())
@@ -101,7 +101,7 @@ class TestMainForm : public QObject {
     QCOMPARE(f->windowTitle(), QString("KX5Browser (스캔 전용 웹브라우저)"));
     QVERIFY(f->windowState() & Qt::WindowMaximized);
 
-    QTRY_VERIFY_WITH_TIMEOUT(f->pnNavControl->isEnabled(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(UiOf(f).pnNavControl->isEnabled(), 20000);
     QVERIFY(!UiOf(f).Timer1->isActive());
     QVERIFY(f->Chromium1->Initialized());
     // The browser went into the window the user already saw: same native window.
@@ -132,13 +132,13 @@ class TestMainForm : public QObject {
         {ui.btnHttpGo, ui.pnConfig, {34, 32}, "검색"},
         {ui.btnHttpFontZoomIn, ui.pnConfig, {34, 32}, "글꼴 확대"},
         {ui.btnHttpFontZoomOut, ui.pnConfig, {34, 32}, "글꼴 축소"},
-        {f->btn7KX3Home, f->pnHttp7KX3, {120, 32}, "홈페이지로 가기"},
-        {ui.btn7KX3Comment, f->pnHttp7KX3, {120, 32}, "도면에 코멘트 작성 하기"},
-        {ui.btn7KX3CapturePDF, f->pnHttp7KX3, {120, 32}, " 화면캡쳐하여 PDF 저장하기"},
-        {f->btn7KX3FileKX5, f->pnHttp7KX3, {120, 32}, "KX5 파일 클라우드 관리"},
-        {f->btn7KX3FilePDF, f->pnHttp7KX3, {120, 32}, "PDF 파일 클라우드 관리"},
-        {f->btn7KX3FileMemo, f->pnHttp7KX3, {120, 32}, ""},
-        {f->tgsHttpType, ui.Panel1, {97, 22}, "일반 브라우저/스캔 전용 브라우저 스위치"},
+        {UiOf(f).btn7KX3Home, UiOf(f).pnHttp7KX3, {120, 32}, "홈페이지로 가기"},
+        {ui.btn7KX3Comment, UiOf(f).pnHttp7KX3, {120, 32}, "도면에 코멘트 작성 하기"},
+        {ui.btn7KX3CapturePDF, UiOf(f).pnHttp7KX3, {120, 32}, " 화면캡쳐하여 PDF 저장하기"},
+        {UiOf(f).btn7KX3FileKX5, UiOf(f).pnHttp7KX3, {120, 32}, "KX5 파일 클라우드 관리"},
+        {UiOf(f).btn7KX3FilePDF, UiOf(f).pnHttp7KX3, {120, 32}, "PDF 파일 클라우드 관리"},
+        {UiOf(f).btn7KX3FileMemo, UiOf(f).pnHttp7KX3, {120, 32}, ""},
+        {UiOf(f).tgsHttpType, ui.Panel1, {97, 22}, "일반 브라우저/스캔 전용 브라우저 스위치"},
     };
     for (auto& b : buttons) {
       QCOMPARE(b.w->parentWidget(), b.parent);
@@ -150,13 +150,13 @@ class TestMainForm : public QObject {
       QToolButton* b;
       const char* caption;
     } captions[] = {
-        {f->btn7KX3Home, " 홈페이지"},           {ui.btn7KX3Comment, " 코멘트"},
-        {ui.btn7KX3CapturePDF, " PDF 화면캡처"}, {f->btn7KX3FileKX5, " KX5 클라우드"},
-        {f->btn7KX3FilePDF, " PDF 클라우드"},    {f->btn7KX3FileMemo, " 메모 클라우드"}};
+        {UiOf(f).btn7KX3Home, " 홈페이지"},           {ui.btn7KX3Comment, " 코멘트"},
+        {ui.btn7KX3CapturePDF, " PDF 화면캡처"}, {UiOf(f).btn7KX3FileKX5, " KX5 클라우드"},
+        {UiOf(f).btn7KX3FilePDF, " PDF 클라우드"},    {UiOf(f).btn7KX3FileMemo, " 메모 클라우드"}};
     for (auto& c : captions) QCOMPARE(c.b->text(), QString::fromUtf8(c.caption));
-    QCOMPARE(f->tgsHttpType->StateCaptionOff, QString("일반 웹"));
-    QCOMPARE(f->tgsHttpType->StateCaptionOn, QString("전용 웹"));
-    QVERIFY(!f->tgsHttpType->isChecked());
+    QCOMPARE(UiOf(f).tgsHttpType->StateCaptionOff, QString("일반 웹"));
+    QCOMPARE(UiOf(f).tgsHttpType->StateCaptionOn, QString("전용 웹"));
+    QVERIFY(!UiOf(f).tgsHttpType->isChecked());
     QCOMPARE(f->font().pixelSize(), 16);
 
     f->show();
@@ -164,7 +164,7 @@ class TestMainForm : public QObject {
     struct {
       QWidget* w;
       int width, height;  // -1: not fixed
-    } sizes[] = {{f->pnNavControl, -1, 41},
+    } sizes[] = {{UiOf(f).pnNavControl, -1, 41},
                  {ui.Panel1, 114, -1},
                  {ui.Panel5, 106, -1},
                  {ui.pnNavButton, 139, -1},
@@ -173,29 +173,29 @@ class TestMainForm : public QObject {
                  {ui.StatusBarMain, 600, -1},
                  {ui.StatusBarPanels[0], 300, -1},
                  {ui.StatusBarPanels[1], 200, -1},
-                 {f->cbHttpURL, -1, 24}};
+                 {UiOf(f).cbHttpURL, -1, 24}};
     for (auto& s : sizes) {
       if (s.width >= 0) QCOMPARE(s.w->width(), s.width);
       if (s.height >= 0) QCOMPARE(s.w->height(), s.height);
     }
-    QCOMPARE(f->pnNavControl->width(), f->width());
+    QCOMPARE(UiOf(f).pnNavControl->width(), f->width());
     QVERIFY(ui.pnHttpGeneral->isVisible());
-    QVERIFY(!f->pnHttp7KX3->isVisible());
+    QVERIFY(!UiOf(f).pnHttp7KX3->isVisible());
     const QRect general = ui.pnHttpGeneral->geometry();
     ui.pnHttpGeneral->hide();
-    f->pnHttp7KX3->show();
-    QTRY_COMPARE(f->pnHttp7KX3->geometry(), general);
-    f->pnHttp7KX3->hide();
+    UiOf(f).pnHttp7KX3->show();
+    QTRY_COMPARE(UiOf(f).pnHttp7KX3->geometry(), general);
+    UiOf(f).pnHttp7KX3->hide();
     ui.pnHttpGeneral->show();
-    QVERIFY(!f->DevTools->isVisible() && !f->Splitter1->isVisible());
-    QCOMPARE(f->PanelStatusM->geometry().left(), ui.StatusBarMain->geometry().right() + 1);
+    QVERIFY(!UiOf(f).DevTools->isVisible() && !UiOf(f).Splitter1->isVisible());
+    QCOMPARE(UiOf(f).PanelStatusM->geometry().left(), ui.StatusBarMain->geometry().right() + 1);
 
     // Creation: address list, folders; the cloud windows are built when first
     // wanted, hidden and owned by the window, each once.
-    QCOMPARE(f->cbHttpURL->count(), 3);
-    QCOMPARE(f->cbHttpURL->itemText(0), QString("one.example"));
-    QCOMPARE(f->cbHttpURL->itemText(2), QString("three.example"));
-    QVERIFY(f->cbHttpURL->currentText().isEmpty());
+    QCOMPARE(UiOf(f).cbHttpURL->count(), 3);
+    QCOMPARE(UiOf(f).cbHttpURL->itemText(0), QString("one.example"));
+    QCOMPARE(UiOf(f).cbHttpURL->itemText(2), QString("three.example"));
+    QVERIFY(UiOf(f).cbHttpURL->currentText().isEmpty());
     QCOMPARE(QString::fromStdString(MainDir), QCoreApplication::applicationDirPath() + "/");
     QVERIFY(QFileInfo(QString::fromStdString(Download_Dir)).isDir());
     QVERIFY(QFileInfo(QString::fromStdString(cache_Dir)).isDir());
@@ -226,12 +226,12 @@ class TestMainForm : public QObject {
 
   void smallOperations() {
     auto f = NewForm();
-    f->pnNavControl->setEnabled(true);
+    UiOf(f).pnNavControl->setEnabled(true);
     f->MainButtonEnable(false);
-    QVERIFY(!f->tgsHttpType->isEnabled() && !f->btn7KX3Home->isEnabled());
+    QVERIFY(!UiOf(f).tgsHttpType->isEnabled() && !UiOf(f).btn7KX3Home->isEnabled());
     QVERIFY(UiOf(f).btn7KX3Comment->isEnabled());
     f->MainButtonEnable(true);
-    QVERIFY(f->tgsHttpType->isEnabled() && f->btn7KX3Home->isEnabled());
+    QVERIFY(UiOf(f).tgsHttpType->isEnabled() && UiOf(f).btn7KX3Home->isEnabled());
 
     TCloudTool& cloud = f->Cloud();
     cloud.PDFWindow()->show();
@@ -241,10 +241,10 @@ class TestMainForm : public QObject {
             !cloud.MemoWindow()->isVisible());
 
     f->ShowStatusText("abc");
-    QCOMPARE(f->PanelStatusM->text(), QString("abc"));
+    QCOMPARE(UiOf(f).PanelStatusM->text(), QString("abc"));
     f->FClosing = true;
     f->ShowStatusText("def");
-    QCOMPARE(f->PanelStatusM->text(), QString("abc"));
+    QCOMPARE(UiOf(f).PanelStatusM->text(), QString("abc"));
     f->FClosing = false;
   }
 
@@ -309,7 +309,7 @@ class TestMainForm : public QObject {
     g->show();
     g->close();
     QTRY_COMPARE_WITH_TIMEOUT(closedG.count(), 1, 15000);
-    QVERIFY(!g->pnNavControl->isEnabled());
+    QVERIFY(!UiOf(g).pnNavControl->isEnabled());
     QCOMPARE(g->Chromium1->BrowserCount(), 0);
   }
 
@@ -408,23 +408,23 @@ class TestMainForm : public QObject {
     f->showNormal();
     f->resize(width, height);
     QTRY_COMPARE(f->size(), QSize(width, height));
-    if (scan) f->tgsHttpType->setChecked(true);
-    QTRY_COMPARE(f->pnHttp7KX3->isVisible(), scan);
+    if (scan) UiOf(f).tgsHttpType->setChecked(true);
+    QTRY_COMPARE(UiOf(f).pnHttp7KX3->isVisible(), scan);
     QTest::qWait(100);
-    const QList<QWidget*> bar = {f->tgsHttpType,
+    const QList<QWidget*> bar = {UiOf(f).tgsHttpType,
                                  UiOf(f).btnHttpBack,
                                  UiOf(f).btnHttpForward,
                                  UiOf(f).btnHttpReload,
-                                 f->cbHttpURL,
+                                 UiOf(f).cbHttpURL,
                                  UiOf(f).btnHttpGo,
                                  UiOf(f).btnHttpFontZoomIn,
                                  UiOf(f).btnHttpFontZoomOut,
-                                 f->btn7KX3Home,
+                                 UiOf(f).btn7KX3Home,
                                  UiOf(f).btn7KX3Comment,
                                  UiOf(f).btn7KX3CapturePDF,
-                                 f->btn7KX3FileKX5,
-                                 f->btn7KX3FilePDF,
-                                 f->btn7KX3FileMemo,
+                                 UiOf(f).btn7KX3FileKX5,
+                                 UiOf(f).btn7KX3FilePDF,
+                                 UiOf(f).btn7KX3FileMemo,
                                  UiOf(f).btnHttpConfig,
                                  UiOf(f).btnMainExit};
     QList<QWidget*> shown;
@@ -432,7 +432,7 @@ class TestMainForm : public QObject {
       if (w->isVisible()) shown << w;
     QCOMPARE(shown.size(), scan ? 9 : 10);
     auto place = [&](QWidget* w) { return QRect(w->mapTo(f.get(), QPoint(0, 0)), w->size()); };
-    const QRect barPlace = place(f->pnNavControl);
+    const QRect barPlace = place(UiOf(f).pnNavControl);
     QVERIFY(f->rect().contains(barPlace));
     for (QWidget* w : shown) {
       const QString name = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
@@ -459,12 +459,12 @@ class TestMainForm : public QObject {
     }
     // Tab walks them left to right (the address box through its text field).
     QList<QWidget*> order;
-    QWidget* w = f->tgsHttpType;
+    QWidget* w = UiOf(f).tgsHttpType;
     do {
       for (QWidget* s : shown)
         if ((s == w || s->isAncestorOf(w)) && !order.contains(s)) order << s;
       w = w->nextInFocusChain();
-    } while (w != f->tgsHttpType && order.size() < shown.size());
+    } while (w != UiOf(f).tgsHttpType && order.size() < shown.size());
     QCOMPARE(order, shown);
     Screenshot(QString("mainform-topbar-%1x%2-%3")
                    .arg(width)
@@ -490,7 +490,7 @@ class TestMainForm : public QObject {
     QVERIFY(ShowMainForm(*f));
     QWebEngineView* view = f->Chromium1->BrowserView(f->Chromium1->BrowserId());
     QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QString("Start"), 20000);
-    QVERIFY(f->PopupMenu1->actions().contains(f->PageTools()->mmFindText));
+    QVERIFY(f->PageTools()->PopupMenu1->actions().contains(f->PageTools()->mmFindText));
     QCOMPARE(f->PageTools()->mmFindText->text(), QStringLiteral("문자 찾기"));
     for (int round = 0; round < 2; ++round) {
       f->activateWindow();
@@ -526,7 +526,7 @@ class TestMainForm : public QObject {
     at.XCoord = 40;
     at.YCoord = 40;
     f->PageTools()->Chromium1ContextMenuCommand(f->Chromium1->BrowserId(), at, 26504);  // Modify HTML document
-    QCOMPARE(f->PanelStatusM->text(), QString::fromUtf8(kScriptInMainFrameText));
+    QCOMPARE(UiOf(f).PanelStatusM->text(), QString::fromUtf8(kScriptInMainFrameText));
     auto styled = std::make_shared<int>(-1);
     QElapsedTimer waited;
     waited.start();

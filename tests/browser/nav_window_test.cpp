@@ -18,6 +18,7 @@
 
 #include "browser/CloudTool.h"
 #include "browser/MainFormMC.h"
+#include "browser/PageTools.h"
 #include "browser/ToggleSwitch.h"
 #include "cloudwin/DataOpenKX5.h"
 #include "cloudwin/DataOpenPDF.h"
@@ -105,7 +106,7 @@ class TestNavWindow : public QObject {
     QVERIFY2(!qEnvironmentVariable("VORNEX7_SCAN_HOST").isEmpty(), "needs the local cloud");
 
     form = new TMainForm();
-    box = form->cbHttpURL;
+    box = UiOf(form).cbHttpURL;
     QVERIFY(ShowMainForm(*form));
     QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), Cap("Start"), 20000);
     QVERIFY(WaitIdle());
@@ -115,9 +116,9 @@ class TestNavWindow : public QObject {
     QCOMPARE(Items(), QStringList({Url("/first"), Url("/second"), Url("/third"), Url("/start")}));
     QCOMPARE(box->currentText(), Url("/start"));
     QCOMPARE(UiOf(form).StatusBarPanels[0]->text(), QString());
-    QTRY_COMPARE(form->PanelStatusM->text(), QStringLiteral("로딩완료"));
+    QTRY_COMPARE(UiOf(form).PanelStatusM->text(), QStringLiteral("로딩완료"));
     QVERIFY(UiOf(form).pnHttpGeneral->isVisible());
-    QVERIFY(!form->pnHttp7KX3->isVisible());
+    QVERIFY(!UiOf(form).pnHttp7KX3->isVisible());
     QVERIFY(!UiOf(form).btnHttpBack->isEnabled());
     QVERIFY(UiOf(form).btnHttpReload->isEnabled());
   }
@@ -130,16 +131,16 @@ class TestNavWindow : public QObject {
     QVERIFY(WaitIdle());
     QCOMPARE(box->currentText(), Url("/a"));
     QCOMPARE(Items().last(), Url("/a"));
-    QTRY_COMPARE(form->PanelStatusM->text(), QStringLiteral("로딩완료"));
+    QTRY_COMPARE(UiOf(form).PanelStatusM->text(), QStringLiteral("로딩완료"));
     QVERIFY(UiOf(form).btnHttpBack->isEnabled());
     QVERIFY(!UiOf(form).btnHttpForward->isEnabled());
 
     // The link under the mouse shows in the status line.
     QWidget* page = View()->focusProxy();
     QTest::mouseMove(page, QPoint(40, 40));
-    QTRY_COMPARE_WITH_TIMEOUT(form->PanelStatusM->text(), Url("/b"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(UiOf(form).PanelStatusM->text(), Url("/b"), 10000);
     QTest::mouseMove(page, QPoint(500, 400));
-    QTRY_COMPARE_WITH_TIMEOUT(form->PanelStatusM->text(), QString(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(UiOf(form).PanelStatusM->text(), QString(), 10000);
 
     TypeOver(Typed("/b"));
     Click(UiOf(form).btnHttpGo);
@@ -162,7 +163,7 @@ class TestNavWindow : public QObject {
     Click(UiOf(form).btnHttpReload);
     QTRY_VERIFY_WITH_TIMEOUT(server.Requests > requests, 20000);
     QVERIFY(WaitIdle());
-    QTRY_COMPARE(form->PanelStatusM->text(), QStringLiteral("로딩완료"));
+    QTRY_COMPARE(UiOf(form).PanelStatusM->text(), QStringLiteral("로딩완료"));
     QCOMPARE(Items().size(), 6);  // nothing listed twice
   }
 
@@ -170,17 +171,17 @@ class TestNavWindow : public QObject {
     const QStringList up = {"110", "125", "150", "175", "200", "250", "300", "400", "500", "500"};
     for (const QString& pct : up) {
       Click(UiOf(form).btnHttpFontZoomIn);
-      QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : ") + pct + "%");
+      QCOMPARE(UiOf(form).PanelStatusM->text(), QStringLiteral("폰트크기 : ") + pct + "%");
       QCOMPARE(View()->page()->zoomFactor(), pct.toDouble() / 100);
     }
     const QStringList down = {"400", "300", "250", "200", "175", "150", "125", "110",
                               "100", "90",  "75",  "67",  "50",  "33",  "25",  "25"};
     for (const QString& pct : down) {
       Click(UiOf(form).btnHttpFontZoomOut);
-      QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : ") + pct + "%");
+      QCOMPARE(UiOf(form).PanelStatusM->text(), QStringLiteral("폰트크기 : ") + pct + "%");
     }
     for (int i = 0; i < 8; ++i) Click(UiOf(form).btnHttpFontZoomIn);
-    QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : 125%"));
+    QCOMPARE(UiOf(form).PanelStatusM->text(), QStringLiteral("폰트크기 : 125%"));
     QTRY_COMPARE(Js("window.devicePixelRatio").toDouble(), 1.25);
 
     // The step stays with the browser when another site loads.
@@ -192,7 +193,7 @@ class TestNavWindow : public QObject {
     QCOMPARE(Js("window.devicePixelRatio").toDouble(), 1.25);
     Click(UiOf(form).btnHttpFontZoomOut);
     Click(UiOf(form).btnHttpFontZoomOut);
-    QCOMPARE(form->PanelStatusM->text(), QStringLiteral("폰트크기 : 100%"));
+    QCOMPARE(UiOf(form).PanelStatusM->text(), QStringLiteral("폰트크기 : 100%"));
     QTRY_COMPARE(Js("window.devicePixelRatio").toDouble(), 1.0);
   }
 
@@ -322,7 +323,7 @@ class TestNavWindow : public QObject {
     Key(Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(server.Requests > hangBefore, 20000);
     QTRY_VERIFY(form->Chromium1->IsLoading());
-    QVERIFY(form->PanelStatusM->text().startsWith(QStringLiteral("로딩중...")));
+    QVERIFY(UiOf(form).PanelStatusM->text().startsWith(QStringLiteral("로딩중...")));
     QVERIFY(!UiOf(form).btnHttpReload->isEnabled());
     TypeOver(Typed("/b"));
     Key(Qt::Key_Return);
@@ -345,8 +346,8 @@ class TestNavWindow : public QObject {
     const QStringList items = Items();
     form->Cloud().KX5Window()->show();
 
-    Click(form->tgsHttpType);
-    QVERIFY(form->tgsHttpType->isChecked());
+    Click(UiOf(form).tgsHttpType);
+    QVERIFY(UiOf(form).tgsHttpType->isChecked());
     const QString docs = Home + "/Documents";
     const QString home = "https://" + qEnvironmentVariable("VORNEX7_SCAN_HOST") +
                          "/7kx3-scan-kestrelmoor-browser/idx_kestrelmoor_scan_browser_kx5.html?" +
@@ -362,35 +363,35 @@ class TestNavWindow : public QObject {
     const QString pageText = PageText();
     QVERIFY2(!pageText.contains("Failed to load") && !pageText.contains("Not Found"),
              qPrintable(pageText));
-    QVERIFY(form->pnHttp7KX3->isVisible());
+    QVERIFY(UiOf(form).pnHttp7KX3->isVisible());
     QVERIFY(!UiOf(form).pnHttpGeneral->isVisible());
     QVERIFY(UiOf(form).btnHttpConfig->isVisible());
     QVERIFY(UiOf(form).btnMainExit->isVisible());
     QCOMPARE(UiOf(form).StatusBarPanels[0]->text(),
              QStringLiteral("다운로드: ") + QString::fromStdString(Download_Dir));
-    QVERIFY(!form->btn7KX3FilePDF->isEnabled());
-    QVERIFY(!form->btn7KX3FileMemo->isEnabled());
-    QVERIFY(form->btn7KX3FileKX5->isEnabled());
+    QVERIFY(!UiOf(form).btn7KX3FilePDF->isEnabled());
+    QVERIFY(!UiOf(form).btn7KX3FileMemo->isEnabled());
+    QVERIFY(UiOf(form).btn7KX3FileKX5->isEnabled());
     QVERIFY(form->Cloud().KX5Window()->isVisible());  // switching to scan mode leaves it
     QCOMPARE(Items(), items);              // the scan page is not listed
     QCOMPARE(box->currentText(), QString());
 
     // The settings menu under its button, without "인쇄".
     Click(UiOf(form).btnHttpConfig);
-    QTRY_VERIFY(form->PopupMenu1->isVisible());
+    QTRY_VERIFY(form->PageTools()->PopupMenu1->isVisible());
     const QPoint corner =
         UiOf(form).btnHttpConfig->mapToGlobal(QPoint(0, UiOf(form).btnHttpConfig->height()));
-    QCOMPARE(form->PopupMenu1->pos().y(), corner.y());
-    QVERIFY(form->PopupMenu1->pos().x() <= corner.x());
-    for (QAction* a : form->PopupMenu1->actions())
+    QCOMPARE(form->PageTools()->PopupMenu1->pos().y(), corner.y());
+    QVERIFY(form->PageTools()->PopupMenu1->pos().x() <= corner.x());
+    for (QAction* a : form->PageTools()->PopupMenu1->actions())
       QVERIFY(!(a->isVisible() && a->text() == QStringLiteral("인쇄")));
-    QTest::keyClick(form->PopupMenu1, Qt::Key_Escape);
-    QTRY_VERIFY(!form->PopupMenu1->isVisible());
+    QTest::keyClick(form->PageTools()->PopupMenu1, Qt::Key_Escape);
+    QTRY_VERIFY(!form->PageTools()->PopupMenu1->isVisible());
 
     // Home closes the cloud windows and loads the scan home page again.
     const int requests = server.Requests;
     Js("window.vxMark = 1");  // gone once the page has loaded anew
-    Click(form->btn7KX3Home);
+    Click(UiOf(form).btn7KX3Home);
     QVERIFY(!form->Cloud().KX5Window()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(Js("typeof window.vxMark").toString(), QStringLiteral("undefined"),
                               20000);
@@ -402,25 +403,25 @@ class TestNavWindow : public QObject {
     // Back to ordinary mode with an empty box: the start page, the documents
     // folder in the first panel, cloud windows closed, "인쇄" back.
     form->Cloud().PDFWindow()->show();
-    Click(form->tgsHttpType);
-    QVERIFY(!form->tgsHttpType->isChecked());
+    Click(UiOf(form).tgsHttpType);
+    QVERIFY(!UiOf(form).tgsHttpType->isChecked());
     QCOMPARE(box->currentText(), Url("/start"));
     QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), Cap("Start"), 20000);
     QVERIFY(WaitIdle());
     QVERIFY(UiOf(form).pnHttpGeneral->isVisible());
-    QVERIFY(!form->pnHttp7KX3->isVisible());
+    QVERIFY(!UiOf(form).pnHttp7KX3->isVisible());
     QVERIFY(!form->Cloud().PDFWindow()->isVisible());
     QCOMPARE(UiOf(form).StatusBarPanels[0]->text(), QStringLiteral("다운로드: ") + docs);
     QVERIFY(!PageText().contains("Failed to load"));
     Click(UiOf(form).btnHttpConfig);
-    QTRY_VERIFY(form->PopupMenu1->isVisible());
+    QTRY_VERIFY(form->PageTools()->PopupMenu1->isVisible());
     QVERIFY(form->Capture().mmPrint->isVisible());
     Screenshot("nav_ordinary_mode.png", {form, 500});
-    form->PopupMenu1->grab().save(
+    form->PageTools()->PopupMenu1->grab().save(
         QDir(qEnvironmentVariable("VX_SCREENSHOT_DIR", QDir::currentPath()))
             .filePath("nav_settings_menu.png"));
-    QTest::keyClick(form->PopupMenu1, Qt::Key_Escape);
-    QTRY_VERIFY(!form->PopupMenu1->isVisible());
+    QTest::keyClick(form->PageTools()->PopupMenu1, Qt::Key_Escape);
+    QTRY_VERIFY(!form->PageTools()->PopupMenu1->isVisible());
   }
 
   void fullScreen() {
@@ -432,7 +433,7 @@ class TestNavWindow : public QObject {
     QTest::mouseClick(View()->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
     QTRY_VERIFY_WITH_TIMEOUT(form->windowFlags() & Qt::FramelessWindowHint, 10000);
     QTRY_VERIFY(form->isMaximized());
-    QVERIFY(form->pnNavControl->isVisible());
+    QVERIFY(UiOf(form).pnNavControl->isVisible());
     QVERIFY(UiOf(form).pnMainDown->isVisible());
 
     Js("document.exitFullscreen()");
@@ -445,13 +446,13 @@ class TestNavWindow : public QObject {
 
   void statusTextsStopWhileClosing() {
     form->FClosing = true;  // as from the first close request
-    const QString before = form->PanelStatusM->text();
+    const QString before = UiOf(form).PanelStatusM->text();
     Click(UiOf(form).btnHttpFontZoomIn);
-    QCOMPARE(form->PanelStatusM->text(), before);
+    QCOMPARE(UiOf(form).PanelStatusM->text(), before);
     form->Nav().Chromium1LoadingStateChange(form->Chromium1->BrowserId(), true, false, false);
-    QCOMPARE(form->PanelStatusM->text(), before);
+    QCOMPARE(UiOf(form).PanelStatusM->text(), before);
     form->Nav().Chromium1LoadingProgressChange(form->Chromium1->BrowserId(), 0.456);
-    QCOMPARE(form->PanelStatusM->text(), QStringLiteral("로딩중... 46%"));
+    QCOMPARE(UiOf(form).PanelStatusM->text(), QStringLiteral("로딩중... 46%"));
     form->FClosing = false;
   }
 

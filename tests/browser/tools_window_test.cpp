@@ -27,7 +27,8 @@
 
 #include "platform/MainUtil.h"
 #include "browser/MainFormMC.h"
-#include "browser/MainFormTools.h"
+#include "tests/common/MainFormUi.h"
+#include "browser/PageTools.h"
 #include "browser/MainMessages.h"
 #include "browser/ToggleSwitch.h"
 #include "browser/uSimpleTextViewer.h"
@@ -170,29 +171,29 @@ class TestTools : public QObject {
   void settingsMenuInBothModes() {
     const QStringList all = {"인쇄",        "-", "기본(100%) 글꼴", "-", "문자 찾기", "-",
                              "사용 메모리", "-", "쿠키 초기화"};
-    QCOMPARE(Captions(form->PopupMenu1, false), all);
+    QCOMPARE(Captions(form->PageTools()->PopupMenu1, false), all);
     form->btnHttpConfigClick();
-    QTRY_VERIFY(form->PopupMenu1->isVisible());
+    QTRY_VERIFY(form->PageTools()->PopupMenu1->isVisible());
     Screenshot("tools_settings_menu");
-    form->PopupMenu1->close();
+    form->PageTools()->PopupMenu1->close();
     // Scan mode hides print: the menu starts with the zoom reset.
-    form->tgsHttpType->setChecked(true);
-    QStringList shown = Captions(form->PopupMenu1, true);
+    UiOf(form).tgsHttpType->setChecked(true);
+    QStringList shown = Captions(form->PageTools()->PopupMenu1, true);
     QCOMPARE(shown.first(), QStringLiteral("-"));  // collapsed by the menu when shown
     form->btnHttpConfigClick();
-    QTRY_VERIFY(form->PopupMenu1->isVisible());
+    QTRY_VERIFY(form->PageTools()->PopupMenu1->isVisible());
     QAction* first = nullptr;
-    for (QAction* a : form->PopupMenu1->actions())
-      if (a->isVisible() && !a->isSeparator() && !form->PopupMenu1->actionGeometry(a).isEmpty()) {
+    for (QAction* a : form->PageTools()->PopupMenu1->actions())
+      if (a->isVisible() && !a->isSeparator() && !form->PageTools()->PopupMenu1->actionGeometry(a).isEmpty()) {
         first = a;
         break;
       }
     QVERIFY(first);
     QCOMPARE(first->text(), QStringLiteral("기본(100%) 글꼴"));
     // The collapsed separator takes no room above it.
-    QVERIFY(form->PopupMenu1->actionGeometry(first).top() <= 8);
-    form->PopupMenu1->close();
-    form->tgsHttpType->setChecked(false);
+    QVERIFY(form->PageTools()->PopupMenu1->actionGeometry(first).top() <= 8);
+    form->PageTools()->PopupMenu1->close();
+    UiOf(form).tgsHttpType->setChecked(false);
     QTRY_VERIFY_WITH_TIMEOUT(!form->Chromium1->IsLoading(), 20000);
     Load("/a", "A");
   }
@@ -287,22 +288,22 @@ class TestTools : public QObject {
     form->resize(1200, 700);
     QTRY_COMPARE(form->width(), 1200);
     PostMessageTo(form.get(), MAINFORM_SHOWDEVTOOLS, 0);  // as F12: inspect at (0, 0)
-    QTRY_VERIFY(form->DevTools->isVisible());
-    QVERIFY(form->Splitter1->isVisible());
-    QCOMPARE(form->Splitter1->width(), 5);
-    QCOMPARE(form->DevTools->width(), 300);
+    QTRY_VERIFY(UiOf(form).DevTools->isVisible());
+    QVERIFY(UiOf(form).Splitter1->isVisible());
+    QCOMPARE(UiOf(form).Splitter1->width(), 5);
+    QCOMPARE(UiOf(form).DevTools->width(), 300);
     QVERIFY(form->Chromium1->DevToolsView());
     QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->DevToolsView()->url().scheme() == "devtools", 10000);
     QTest::qWait(1500);
     Screenshot("tools_devtools_docked");
     // Dragging the bar gives the tools more room.
-    QTest::mousePress(form->Splitter1, Qt::LeftButton, {}, QPoint(2, 50));
+    QTest::mousePress(UiOf(form).Splitter1, Qt::LeftButton, {}, QPoint(2, 50));
     QMouseEvent move(QEvent::MouseMove, QPointF(2, 50),
-                     form->Splitter1->mapToGlobal(QPointF(-98, 50)), Qt::NoButton, Qt::LeftButton,
+                     UiOf(form).Splitter1->mapToGlobal(QPointF(-98, 50)), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
-    QApplication::sendEvent(form->Splitter1, &move);
-    QTest::mouseRelease(form->Splitter1, Qt::LeftButton, {}, QPoint(-98, 50));
-    QTRY_COMPARE(form->DevTools->width(), 400);
+    QApplication::sendEvent(UiOf(form).Splitter1, &move);
+    QTest::mouseRelease(UiOf(form).Splitter1, Qt::LeftButton, {}, QPoint(-98, 50));
+    QTRY_COMPARE(UiOf(form).DevTools->width(), 400);
     // A right-click in the tools offers only their own tools, in a separate window.
     QMenu* menu = RightClick(form->Chromium1->DevToolsView(), QPoint(100, 100));
     QVERIFY(menu);
@@ -320,9 +321,9 @@ class TestTools : public QObject {
     Screenshot("tools_devtools_window");
     win->close();
     PostMessageTo(form.get(), MAINFORM_HIDEDEVTOOLS);
-    QTRY_VERIFY(!form->DevTools->isVisible());
-    QCOMPARE(form->DevTools->width(), 0);
-    QVERIFY(!form->Splitter1->isVisible());
+    QTRY_VERIFY(!UiOf(form).DevTools->isVisible());
+    QCOMPARE(UiOf(form).DevTools->width(), 0);
+    QVERIFY(!UiOf(form).Splitter1->isVisible());
     QVERIFY(!form->Chromium1->DevToolsShown());
     form->showMaximized();
   }
@@ -346,12 +347,12 @@ class TestTools : public QObject {
     QTRY_VERIFY(form->isActiveWindow());
     MainView()->setFocus();
     QCOMPARE(QProcess::execute("xdotool", {"key", "F12"}), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(form->DevTools->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(UiOf(form).DevTools->isVisible(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(SelectedInTools().contains("vx-corner"), 20000);
     Screenshot("tools_inspect_f12");
     QCOMPARE(seen(), QString("[]"));
     PostMessageTo(form.get(), MAINFORM_HIDEDEVTOOLS);
-    QTRY_VERIFY(!form->DevTools->isVisible());
+    QTRY_VERIFY(!UiOf(form).DevTools->isVisible());
 
     // "Show DevTools" from the right-click menu: the element under the click. The
     // user's own right-click reaches the page; what the program does after it does not.
@@ -360,7 +361,7 @@ class TestTools : public QObject {
     QTRY_VERIFY(seen().contains("contextmenu@340,240"));
     PageJs("window.seen=[]");
     Choose(menu, 26501);
-    QTRY_VERIFY_WITH_TIMEOUT(form->DevTools->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(UiOf(form).DevTools->isVisible(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(SelectedInTools().contains("vx-spot"), 20000);
     Screenshot("tools_inspect_point");
     QCOMPARE(seen(), QString("[]"));
@@ -374,7 +375,7 @@ class TestTools : public QObject {
     QVERIFY(seen().contains("contextmenu@40,40"));
     menu->close();
     PostMessageTo(form.get(), MAINFORM_HIDEDEVTOOLS);
-    QTRY_VERIFY(!form->DevTools->isVisible());
+    QTRY_VERIFY(!UiOf(form).DevTools->isVisible());
   }
 
   void historyAndHeadersInTheViewer() {
@@ -460,7 +461,7 @@ class TestTools : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(bmp).size() > 0 && shot.load(bmp, "BMP"), 10000);
     QCOMPARE(askedExt, QStringLiteral("bmp"));
     QCOMPARE(shot.size(), MainView()->size());
-    QVERIFY(form->PanelStatusM->text().endsWith(" 완료"));
+    QVERIFY(UiOf(form).PanelStatusM->text().endsWith(" 완료"));
     Screenshot("tools_snapshot");
   }
 

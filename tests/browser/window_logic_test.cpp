@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QWebEngineLoadingInfo>
 
-#include "browser/MainFormPolicy.h"
+#include "browser/DownloadTools.h"
 #include "browser/MainMessages.h"
 #include "engine/Chromium.h"
 #include "engine/GlobalCEFApp.h"

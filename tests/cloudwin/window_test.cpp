@@ -40,6 +40,7 @@
 #include "platform/SubReadbox.h"
 #include "browser/CloudTool.h"
 #include "browser/MainFormMC.h"
+#include "tests/common/MainFormUi.h"
 #include "browser/ToggleSwitch.h"
 #include "cloud/S3Client.h"
 #include "cloudwin/DataOpenKX5.h"
@@ -317,7 +318,7 @@ class TestCloudWindows : public QObject {
     if (w == Kx5())
       SignInKX5(Q(id), Q(pw));
     else
-      SignInSaved(w == Pdf() ? form->btn7KX3FilePDF : form->btn7KX3FileMemo, w, id, pw);
+      SignInSaved(w == Pdf() ? UiOf(form).btn7KX3FilePDF : UiOf(form).btn7KX3FileMemo, w, id, pw);
     QVERIFY(w->StringGridCloud->isEnabled());
   }
 
@@ -333,7 +334,7 @@ class TestCloudWindows : public QObject {
 
   // Types the details into the drawing-file window and signs in.
   void SignInKX5(const QString& id, const QString& pw) {
-    Reshow(form->btn7KX3FileKX5, Kx5());
+    Reshow(UiOf(form).btn7KX3FileKX5, Kx5());
     for (auto [box, text] : {std::pair{Kx5()->eWebserverUserID, id},
                              std::pair{Kx5()->eWebserverUserPW, pw}}) {
       box->clear();
@@ -418,8 +419,8 @@ class TestCloudWindows : public QObject {
     formNotice = SetUserNotice(&notice);
 
     QVERIFY(ShowMainForm(*form));
-    QTest::mouseClick(form->tgsHttpType, Qt::LeftButton);  // scan mode
-    QVERIFY(form->pnHttp7KX3->isVisible());
+    QTest::mouseClick(UiOf(form).tgsHttpType, Qt::LeftButton);  // scan mode
+    QVERIFY(UiOf(form).pnHttp7KX3->isVisible());
     QVERIFY(WaitLoaded());
   }
 
@@ -442,8 +443,8 @@ class TestCloudWindows : public QObject {
 
     // Nothing saved yet: the PDF and memo windows' list buttons find empty boxes.
     for (auto [button, w] :
-         {std::pair<QToolButton*, TCloudWindow*>{form->btn7KX3FilePDF, Pdf()},
-          {form->btn7KX3FileMemo, Memo()}}) {
+         {std::pair<QToolButton*, TCloudWindow*>{UiOf(form).btn7KX3FilePDF, Pdf()},
+          {UiOf(form).btn7KX3FileMemo, Memo()}}) {
       notice.Clear();
       Reshow(button, w);
       QTest::mouseClick(w->btnWebserverLogin, Qt::LeftButton);
@@ -566,9 +567,9 @@ class TestCloudWindows : public QObject {
 
     // The next showing of each window puts the last saved details into its boxes.
     for (auto [button, w] :
-         {std::pair<QToolButton*, TCloudWindow*>{form->btn7KX3FileKX5, Kx5()},
-          {form->btn7KX3FilePDF, Pdf()},
-          {form->btn7KX3FileMemo, Memo()}}) {
+         {std::pair<QToolButton*, TCloudWindow*>{UiOf(form).btn7KX3FileKX5, Kx5()},
+          {UiOf(form).btn7KX3FilePDF, Pdf()},
+          {UiOf(form).btn7KX3FileMemo, Memo()}}) {
       Reshow(button, w);
       QCOMPARE(w->eWebserverUserID->text(), sid);
       QCOMPARE(w->eWebserverUserPW->text(), QString("pw1"));
@@ -656,16 +657,16 @@ class TestCloudWindows : public QObject {
         "1\xEC\xB8\xB5 \xED\x8F\x89\xEB\xA9\xB4\xEB\x8F\x84.KX5";  // 1층 평면도
     Seed(id, "pw", {{drawing, kDrawing}, {"site plan A.KX5", kDrawing}});
     SignInKX5(Q(id), "pw");
-    form->btn7KX3FilePDF->setEnabled(false);
-    form->btn7KX3FileMemo->setEnabled(false);
+    UiOf(form).btn7KX3FilePDF->setEnabled(false);
+    UiOf(form).btn7KX3FileMemo->setEnabled(false);
     Select(Kx5()->StringGridCloud, Q(drawing));
     QTest::mouseClick(Kx5()->btnWebOpen, Qt::LeftButton);
 
     QVERIFY(!Kx5()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->DocumentURL().contains("/kx5.html?"), 20000);
-    QVERIFY(form->btn7KX3FilePDF->isEnabled());
-    QVERIFY(form->btn7KX3FileMemo->isEnabled());
-    QVERIFY(form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
+    QVERIFY(UiOf(form).btn7KX3FilePDF->isEnabled());
+    QVERIFY(UiOf(form).btn7KX3FileMemo->isEnabled());
+    QVERIFY(UiOf(form).tgsHttpType->isEnabled() && UiOf(form).btn7KX3Home->isEnabled());
     QVERIFY(!Kx5()->bLoading);
     QVERIFY(WaitLoaded());
     const QUrl url(form->Chromium1->DocumentURL());
@@ -705,7 +706,7 @@ class TestCloudWindows : public QObject {
              QStringList{"로컬 [" + local + "] 파일이 있음\n다운로드 하겠습니까?"});
     QCOMPARE(ReadFile(local), std::string("old copy"));
     QCOMPARE(TCloudTransferManager::Instance().Size(), 0);
-    QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
+    QVERIFY(!w->bLoading && UiOf(form).tgsHttpType->isEnabled() && UiOf(form).btn7KX3Home->isEnabled());
 
     // Yes: the object replaces the copy, and the toast names the file.
     // (What shows while it runs: transferProgress.)
@@ -718,7 +719,7 @@ class TestCloudWindows : public QObject {
     QCOMPARE(notice.Messages(), QStringList());
     QVERIFY2(notice.Status().contains("다운로드: " + local + ", [내 컴퓨터에서 열기]로 읽으세요"),
              qPrintable(notice.Status().join('|')));
-    QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled());
+    QVERIFY(!w->bLoading && UiOf(form).tgsHttpType->isEnabled());
 
     // The object has gone since the listing: the job's message, no toast, the
     // old copy as it was; without a copy, no file at all.
@@ -739,7 +740,7 @@ class TestCloudWindows : public QObject {
           qPrintable(notice.Messages()[0]));
       for (const QString& s : notice.Status()) QVERIFY2(!s.startsWith("다운로드: "), qPrintable(s));
       QCOMPARE(ReadFile(gone), std::string(withCopy ? "kept copy" : "(missing)"));
-      QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled());
+      QVERIFY(!w->bLoading && UiOf(form).tgsHttpType->isEnabled());
     }
 
     // (A click while a download waits: transferProgress.)
@@ -768,7 +769,7 @@ class TestCloudWindows : public QObject {
   QPoint ExpectedTopLeft(QToolButton* button, TCloudWindow* w) const {
     const QRect area = button->screen()->availableGeometry();
     const int right = button->mapToGlobal(QPoint(button->width(), 0)).x();
-    QWidget* bar = form->pnNavControl;
+    QWidget* bar = UiOf(form).pnNavControl;
     const int barTop = bar->mapToGlobal(QPoint(0, 0)).y();
     const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
     const QSize size = w->frameGeometry().size();
@@ -786,9 +787,9 @@ class TestCloudWindows : public QObject {
     struct {
       QToolButton* button;
       TCloudWindow* window;
-    } cases[] = {{form->btn7KX3FileKX5, Kx5()},
-                 {form->btn7KX3FilePDF, Pdf()},
-                 {form->btn7KX3FileMemo, Memo()}};
+    } cases[] = {{UiOf(form).btn7KX3FileKX5, Kx5()},
+                 {UiOf(form).btn7KX3FilePDF, Pdf()},
+                 {UiOf(form).btn7KX3FileMemo, Memo()}};
     const QSize sizes[] = {QSize(), QSize(1024, 700), QSize(800, 600)};
     for (const QSize& size : sizes) {
       if (size.isValid()) {
@@ -806,7 +807,7 @@ class TestCloudWindows : public QObject {
         // bar closes up towards its right edge so that no button lies under another.
         int designed = 81;
         for (auto* after = &cases[2]; after != &c; --after) designed += after->button->width() + 9;
-        const int distance = form->pnHttp7KX3->width() - (c.button->x() + c.button->width());
+        const int distance = UiOf(form).pnHttp7KX3->width() - (c.button->x() + c.button->width());
         if (wide)
           QCOMPARE(distance, designed);
         else
@@ -818,13 +819,13 @@ class TestCloudWindows : public QObject {
         QVERIFY(c.window->frameGeometry().right() <= area.right());
         // Nothing of the tool bar is under it: every button there stays free.
         const QRect at = c.window->frameGeometry();
-        for (QAbstractButton* b : form->pnNavControl->findChildren<QAbstractButton*>()) {
+        for (QAbstractButton* b : UiOf(form).pnNavControl->findChildren<QAbstractButton*>()) {
           if (!b->isVisible()) continue;
           const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
           QVERIFY2(!at.intersects(r), qPrintable(tag + ": covers " + b->accessibleName()));
         }
-        QVERIFY2(at.top() >= form->pnNavControl->mapToGlobal(QPoint(0, 0)).y() +
-                                 form->pnNavControl->height(),
+        QVERIFY2(at.top() >= UiOf(form).pnNavControl->mapToGlobal(QPoint(0, 0)).y() +
+                                 UiOf(form).pnNavControl->height(),
                  qPrintable(tag));
         // Its button again changes nothing.
         const QPoint pos = c.window->pos();
@@ -849,11 +850,11 @@ class TestCloudWindows : public QObject {
       TCloudWindow* window;
       int focus;  // 0: the ID box, 1: the password box, 2: the sign-in button
     } cases[] = {
-        {"nothing saved", "", "", form->btn7KX3FileKX5, Kx5(), 0},
-        {"no password", "kim", "", form->btn7KX3FileKX5, Kx5(), 1},
-        {"both saved", "kim", "pw", form->btn7KX3FileKX5, Kx5(), 2},
-        {"PDF: boxes hidden", "", "", form->btn7KX3FilePDF, Pdf(), 2},
-        {"memo: boxes hidden", "kim", "pw", form->btn7KX3FileMemo, Memo(), 2},
+        {"nothing saved", "", "", UiOf(form).btn7KX3FileKX5, Kx5(), 0},
+        {"no password", "kim", "", UiOf(form).btn7KX3FileKX5, Kx5(), 1},
+        {"both saved", "kim", "pw", UiOf(form).btn7KX3FileKX5, Kx5(), 2},
+        {"PDF: boxes hidden", "", "", UiOf(form).btn7KX3FilePDF, Pdf(), 2},
+        {"memo: boxes hidden", "kim", "pw", UiOf(form).btn7KX3FileMemo, Memo(), 2},
     };
     for (const auto& c : cases) {
       QFile::remove(Q(DefaultIniPath()));
@@ -878,19 +879,19 @@ class TestCloudWindows : public QObject {
       TCloudWindow* window;
       QList<QWidget*> order;
     } cases[] = {
-        {form->btn7KX3FileKX5,
+        {UiOf(form).btn7KX3FileKX5,
          Kx5(),
          {Kx5()->eWebserverUserID, Kx5()->eWebserverUserPW,
           Kx5()->btnWebserverLogin, Kx5()->btnExit,
           Kx5()->StringGridCloud, Kx5()->btnWebOpen,
           Kx5()->btnWebDownload}},
-        {form->btn7KX3FilePDF,
+        {UiOf(form).btn7KX3FilePDF,
          Pdf(),
          {Pdf()->btnWebserverLogin, Pdf()->btnWebExit,
           Pdf()->StringGridCloud, Pdf()->btnDownload,
           Pdf()->btnFileDelete, Pdf()->StringGridLocal,
           Pdf()->btnOpenPDF}},
-        {form->btn7KX3FileMemo,
+        {UiOf(form).btn7KX3FileMemo,
          Memo(),
          {Memo()->btnWebserverLogin, Memo()->btnExit,
           Memo()->StringGridCloud, Memo()->btnWebOpen,
@@ -915,7 +916,7 @@ class TestCloudWindows : public QObject {
       c.window->close();
     }
     // The information line keeps its name whatever it shows.
-    Reshow(form->btn7KX3FileKX5, Kx5());
+    Reshow(UiOf(form).btn7KX3FileKX5, Kx5());
     Kx5()->lbWebOpenFile->setText(QStringLiteral("클라우드 사용량 : 1.7mb"));
     QCOMPARE(QAccessible::queryAccessibleInterface(Kx5()->lbWebOpenFile)
                  ->text(QAccessible::Name),
@@ -938,7 +939,7 @@ class TestCloudWindows : public QObject {
       WriteFile(Download(name), body);
     WriteFile(Download("keep.KX5"), "not a pdf");
     TfrmDataOpenPDF* w = Pdf();
-    SignInSaved(form->btn7KX3FilePDF, w, id, "pw");
+    SignInSaved(UiOf(form).btn7KX3FilePDF, w, id, "pw");
     QVERIFY(w->StringGridLocal->isEnabled() && w->btnRecyclePDF->isEnabled());
     QCOMPARE(Q(w->FLocalPath), Q(Download_Dir + "/"));  // whole, in Unicode
     QCOMPARE(Headers(w->StringGridCloud), (QStringList{"순번", "파일명"}));
@@ -1085,7 +1086,7 @@ class TestCloudWindows : public QObject {
     WriteFile(Download(name), "too long a key");
     const auto remove = qScopeGuard([&] { QFile::remove(Download(name)); });
     TfrmDataOpenPDF* w = Pdf();
-    SignInSaved(form->btn7KX3FilePDF, w, id, "pw");
+    SignInSaved(UiOf(form).btn7KX3FilePDF, w, id, "pw");
     notice.Clear();
     Select(w->StringGridLocal, Q(name));
     QTest::mouseClick(w->btnUpload, Qt::LeftButton);
@@ -1093,7 +1094,7 @@ class TestCloudWindows : public QObject {
     QVERIFY2(notice.Messages()[0].contains("KeyTooLongError"), qPrintable(notice.Messages()[0]));
     for (const QString& s : notice.Status()) QVERIFY2(!s.endsWith("업로드 완료"), qPrintable(s));
     QCOMPARE(GridTexts(w->StringGridCloud), (QList<QStringList>{{"1", "a.pdf"}}));
-    QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled());
+    QVERIFY(!w->bLoading && UiOf(form).tgsHttpType->isEnabled());
     w->close();
   }
 
@@ -1149,11 +1150,11 @@ class TestCloudWindows : public QObject {
     TfrmDataOpenPDF* w = Pdf();
     for (const bool signedInFirst : {false, true}) {
       const char* tag = signedInFirst ? "after a good sign-in" : "first";
-      if (signedInFirst) SignInSaved(form->btn7KX3FilePDF, w, id, "pw");
+      if (signedInFirst) SignInSaved(UiOf(form).btn7KX3FilePDF, w, id, "pw");
       QVERIFY(StoreSignInDetails(id, "wrong"));
       const QByteArray ini = QByteArray::fromStdString(ReadFile(Q(DefaultIniPath())));
       notice.Clear();
-      Reshow(form->btn7KX3FilePDF, w);
+      Reshow(UiOf(form).btn7KX3FilePDF, w);
       QTest::mouseClick(w->btnWebserverLogin, Qt::LeftButton);
       QCOMPARE(notice.Messages(), QStringList{"ID 혹은 PW가 틀림"});
       QVERIFY2(!FPopulator, tag);
@@ -1200,13 +1201,13 @@ class TestCloudWindows : public QObject {
          {{"a.pdf", "a"}, {"b.pdf", "b"}, {"c.pdf", "c"}, {"x.MMO", "x"}, {"y.MMO", "y"}});
     TfrmDataOpenPDF* pdf = Pdf();
     TfrmDataOpenMemo* memo = Memo();
-    SignInSaved(form->btn7KX3FilePDF, pdf, id, "pw");
+    SignInSaved(UiOf(form).btn7KX3FilePDF, pdf, id, "pw");
     notice.Clear();
     notice.Answer({true});
     Select(pdf->StringGridCloud, "a.pdf");
     QTimer::singleShot(300, this, [&] {
       // Inside the delete's pause: to the memo window, listed there.
-      QTest::mouseClick(form->btn7KX3FileMemo, Qt::LeftButton);
+      QTest::mouseClick(UiOf(form).btn7KX3FileMemo, Qt::LeftButton);
       QTest::mouseClick(memo->btnWebserverLogin, Qt::LeftButton);
     });
     QTest::mouseClick(pdf->btnFileDelete, Qt::LeftButton);
@@ -1262,7 +1263,7 @@ class TestCloudWindows : public QObject {
     for (auto& t : seeders) t.join();
     QCOMPARE(failed.load(), 0);
     for (int pass = 0; pass < 2; ++pass) {
-      Reshow(form->btn7KX3FileKX5, Kx5());
+      Reshow(UiOf(form).btn7KX3FileKX5, Kx5());
       Kx5()->eWebserverUserID->setText(Q(id));
       Kx5()->eWebserverUserPW->setText("pw");
       QElapsedTimer clock;
@@ -1308,7 +1309,7 @@ class TestCloudWindows : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(form->Chromium1->DocumentURL().endsWith(page), 20000);
       QVERIFY(WaitLoaded());
       Js("window.vxGot = []; window.delphiDivMemo = function (s) { vxGot.push(s); };");
-      Reshow(form->btn7KX3FileMemo, w);
+      Reshow(UiOf(form).btn7KX3FileMemo, w);
       QTest::mouseClick(w->btnWebserverLogin, Qt::LeftButton);
       Select(w->StringGridCloud, "note.MMO");
       notice.Clear();
@@ -1331,7 +1332,7 @@ class TestCloudWindows : public QObject {
     Js("window.vxMemos = []; (function (f) { delphiDivMemo = function (s) { vxMemos.push(s); "
        "return f(s); }; })(delphiDivMemo);");
 
-    Show(form->btn7KX3FileMemo, w);
+    Show(UiOf(form).btn7KX3FileMemo, w);
     QTest::mouseClick(w->btnWebserverLogin, Qt::LeftButton);
     QCOMPARE(GridTexts(w->StringGridCloud),
              (QList<QStringList>{{"1", "note.MMO"}, {"2", Q(quoted)}}));
@@ -1393,7 +1394,7 @@ class TestCloudWindows : public QObject {
       if (!frmSubReadBox->isVisible()) return;
       QProgressBar* bar = frmSubReadBox->bar;
       popupText = frmSubReadBox->think_msg->text();
-      mainDisabled = !form->tgsHttpType->isEnabled() && !form->btn7KX3Home->isEnabled();
+      mainDisabled = !UiOf(form).tgsHttpType->isEnabled() && !UiOf(form).btn7KX3Home->isEnabled();
       if (bar->maximum() > 0) values << bar->value();
       if (bar->isTextVisible()) {
         figures << bar->text();
@@ -1404,7 +1405,7 @@ class TestCloudWindows : public QObject {
         clicked = true;
         ClickRow(w->StringGridCloud, RowOf(w->StringGridCloud, "other.KX5"));
         QTest::mouseClick(w->btnWebOpen, Qt::LeftButton);
-        stillBusy = w->bLoading && !form->tgsHttpType->isEnabled();
+        stillBusy = w->bLoading && !UiOf(form).tgsHttpType->isEnabled();
       }
     });
     int lastShown = -1;
@@ -1431,7 +1432,7 @@ class TestCloudWindows : public QObject {
     QCOMPARE(ReadFile(local), big);
     QVERIFY(notice.Status().contains("다운로드: " + local + ", [내 컴퓨터에서 열기]로 읽으세요"));
     QVERIFY(w->isVisible());  // the refused open did not close it
-    QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled());
+    QVERIFY(!w->bLoading && UiOf(form).tgsHttpType->isEnabled());
     QFile::remove(local);
     QTRY_VERIFY_WITH_TIMEOUT(Idle(), 10000);
     w->close();
@@ -1480,7 +1481,7 @@ class TestCloudWindows : public QObject {
       for (const QString& t : notice.Status())
         QVERIFY2(!t.endsWith(" 다운로드") && !t.endsWith("업로드 완료") && !t.endsWith("삭제됨"),
                  qPrintable(t));
-      QVERIFY(!w->bLoading && form->tgsHttpType->isEnabled() && form->btn7KX3Home->isEnabled());
+      QVERIFY(!w->bLoading && UiOf(form).tgsHttpType->isEnabled() && UiOf(form).btn7KX3Home->isEnabled());
       QVERIFY(!frmSubReadBox->isVisible());
     }
     QVERIFY(!QFile::exists(Download("c.pdf")));

@@ -3,12 +3,14 @@
 // by their accessible names, the panels, the browser host and the creation
 // retry timer by their object names. A control that is gone is null.
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 
 #include "browser/MainFormMC.h"
+#include "browser/ToggleSwitch.h"
 
 // The first `T` of `form` whose accessible name is `name`, or null.
 template <class T = QToolButton>
@@ -41,6 +43,17 @@ struct TMainFormUi {
   QLabel* StatusBarPanels[2];
   QWidget* CEFWindowParent1;
   QTimer* Timer1;
+  QFrame* pnNavControl;
+  TToggleSwitch* tgsHttpType;
+  QComboBox* cbHttpURL;
+  QFrame* pnHttp7KX3;
+  QToolButton* btn7KX3Home;
+  QToolButton* btn7KX3FileKX5;
+  QToolButton* btn7KX3FilePDF;
+  QToolButton* btn7KX3FileMemo;
+  QWidget* DevTools;
+  QFrame* Splitter1;
+  QLabel* PanelStatusM;
 };
 
 inline TMainFormUi UiOf(const QWidget* form) {
@@ -67,7 +80,18 @@ inline TMainFormUi UiOf(const QWidget* form) {
           {ControlNamed<QLabel>(form, QStringLiteral("다운로드 폴더")),
            ControlNamed<QLabel>(form, QStringLiteral("보조 상태"))},
           form->findChild<QWidget*>("CEFWindowParent1"),
-          form->findChild<QTimer*>("Timer1")};
+          form->findChild<QTimer*>("Timer1"),
+          part("pnNavControl"),
+          form->findChild<TToggleSwitch*>("tgsHttpType"),
+          form->findChild<QComboBox*>("cbHttpURL"),
+          part("pnHttp7KX3"),
+          form->findChild<QToolButton*>("btn7KX3Home"),
+          form->findChild<QToolButton*>("btn7KX3FileKX5"),
+          form->findChild<QToolButton*>("btn7KX3FilePDF"),
+          form->findChild<QToolButton*>("btn7KX3FileMemo"),
+          form->findChild<QWidget*>("DevTools"),
+          part("Splitter1"),
+          form->findChild<QLabel*>("PanelStatusM")};
 }
 template <class P>
 TMainFormUi UiOf(const P& form) {

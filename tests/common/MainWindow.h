@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "browser/MainFormMC.h"
+#include "tests/common/MainFormUi.h"
 
 enum class TShowAs { Maximized, Normal };
 
@@ -17,5 +18,5 @@ inline bool ShowMainForm(TMainForm& form, TShowAs how = TShowAs::Maximized) {
   else
     form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return false;
-  return QTest::qWaitFor([&] { return form.pnNavControl->isEnabled(); }, 30000);
+  return QTest::qWaitFor([&] { return UiOf(&form).pnNavControl->isEnabled(); }, 30000);
 }

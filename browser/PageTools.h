@@ -111,7 +111,7 @@ class TPageTools : public QObject {
   bool FStartMemoryReleased = false;
 
  private:
-  // The tools that read the page through the protocol channel (MainFormChannelTools.cpp).
+  // The tools that read the page through the protocol channel (PageChannelTools.cpp).
   void WireChannelTools();
 
   TChromium& Chromium1;

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "browser/MainFormTools.h"
+#include "browser/PageTools.h"
 #include "engine/Chromium.h"
 
 // What a key event does in any window of the program. F12 belongs to the program:

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QSaveFile>
 
-#include "browser/MainFormTools.h"
+#include "browser/PageTools.h"
 #include "browser/ScanTools.h"
 #include "platform/MainUtil.h"
 #include "platform/MemoryInfo.h"

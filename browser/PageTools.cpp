@@ -2,7 +2,7 @@
 // button, the entries added to the page's right-click menu, the docked developer
 // tools, the history list, the engine settings, memory figures and the cookie
 // store. Commands reach the main window as posted window messages.
-#include "browser/MainFormTools.h"
+#include "browser/PageTools.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // The main window's downloads and the F12 key. The main browser's downloads go
 // straight into the documents folder and the status line follows them; F12 in any
 // window of the program, the page included, shows or hides the developer tools.
-#include "browser/MainFormPolicy.h"
+#include "browser/DownloadTools.h"
 
 #include <QApplication>
 #include <QDir>
