@@ -38,28 +38,25 @@ TCloudTool::~TCloudTool() {
 
 // --- The windows ---
 
-TfrmDataOpenKX5* TCloudTool::KX5Window() {
-  if (!FKX5) {
-    FKX5 = new TfrmDataOpenKX5(*this, FWidgets.window);
-    FKX5->hide();
+template <class TWindow>
+TWindow* TCloudTool::BuildOnce(QPointer<TWindow>& window) {
+  if (!window) {
+    window = new TWindow(*this, FWidgets.window);
+    window->hide();
   }
-  return FKX5;
+  return window;
+}
+
+TfrmDataOpenKX5* TCloudTool::KX5Window() {
+  return BuildOnce(FKX5);
 }
 
 TfrmDataOpenPDF* TCloudTool::PDFWindow() {
-  if (!FPDF) {
-    FPDF = new TfrmDataOpenPDF(*this, FWidgets.window);
-    FPDF->hide();
-  }
-  return FPDF;
+  return BuildOnce(FPDF);
 }
 
 TfrmDataOpenMemo* TCloudTool::MemoWindow() {
-  if (!FMemo) {
-    FMemo = new TfrmDataOpenMemo(*this, FWidgets.window);
-    FMemo->hide();
-  }
-  return FMemo;
+  return BuildOnce(FMemo);
 }
 
 TCloudWindow* TCloudTool::Built(TCloudWindowKind kind) const {

@@ -71,6 +71,9 @@ class TCloudTool : public QObject, public TCloudHost {
  private:
   // The window of `kind` if it has been built, else nullptr.
   TCloudWindow* Built(TCloudWindowKind kind) const;
+  // `window`, made hidden the first time it is wanted.
+  template <class TWindow>
+  TWindow* BuildOnce(QPointer<TWindow>& window);
   QToolButton* Button(TCloudWindowKind kind) const;
   // Closes the other windows, then shows `shown`.
   void ShowOnly(TCloudWindow* shown);

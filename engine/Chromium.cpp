@@ -108,6 +108,11 @@ void PrepareBrowserHost(QWidget* host) {
 TChromium::TChromium(QObject* owner, QWebEngineProfile* profile)
     : QObject(owner), FProfile(profile) {}
 
+TChromiumClient& TChromium::Client() const {
+  static TChromiumClient none;
+  return FClient ? *FClient : none;
+}
+
 TChromium::~TChromium() {
   StopProtocolChannel();
   // Browsers still open are torn down without events: their handlers may be gone.
@@ -303,7 +308,7 @@ void TChromium::BrowserCloseRequested(int browser) {
   if (HoldCloseWhilePrinting(browser)) return;
   emit OnClose(browser);
   if (!Find(browser)) return;  // a listener closed it meanwhile
-  const TCefCloseBrowserAction action = FClient ? FClient->CloseAction(browser) : cbaClose;
+  const TCefCloseBrowserAction action = Client().CloseAction(browser);
   b = Find(browser);
   if (!b) return;
   if (action == cbaCancel) {

@@ -102,7 +102,6 @@ class TChromium : public QObject {
   // safe answers apply, see TChromiumClient). It must outlive the component or
   // be taken away first.
   void SetClient(TChromiumClient* client) { FClient = client; }
-  TChromiumClient* Client() const { return FClient; }
 
   // --- Properties ---
   QString DefaultUrl;             // the first page of the main browser
@@ -437,6 +436,8 @@ class TChromium : public QObject {
   void ApplyZoom(int browser = 0);  // 0: the main browser
   QWebEngineProfile* FProfile;
   TChromiumClient* FClient = nullptr;
+  // The client, or without one a client with the safe answers only.
+  TChromiumClient& Client() const;
   std::map<int, std::unique_ptr<TBrowser>> FBrowsers;
   int FMainId = 0;
   int FPreparedId = 0;    // a main browser started by PrepareBrowser, not yet created

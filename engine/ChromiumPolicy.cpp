@@ -114,11 +114,10 @@ void TChromium::DownloadRequested(QWebEngineDownloadRequest* request) {
     if (IsEngineNoName(suggested)) suggested.clear();
     const QString url = request->url().toString();
     emit OnBeforeDownload(browser, download, url, suggested, request->totalBytes());
-    // A listener may have ended the browser meanwhile; without a client nobody
-    // wants the file: no download without a target.
+    // A listener may have ended the browser meanwhile: no download then.
     const QString fullPath =
-        FClient && Initialized() && BrowserView(FMainId) == main
-            ? FClient->DownloadTarget(browser, download, url, suggested, request->totalBytes())
+        Initialized() && BrowserView(FMainId) == main
+            ? Client().DownloadTarget(browser, download, url, suggested, request->totalBytes())
             : QString();
     if (fullPath.isEmpty()) {
       request->cancel();

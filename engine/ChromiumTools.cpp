@@ -62,7 +62,7 @@ void TChromium::ContextMenuRequested(int browser, QWebEngineView* view, const QP
   QMenu* menu = engineMenu ? view->createStandardContextMenu() : new QMenu(view);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setAccessibleName(QStringLiteral("페이지 메뉴"));
-  const TCefMenuModel model = FClient ? FClient->ContextMenu(browser, params) : TCefMenuModel();
+  const TCefMenuModel model = Client().ContextMenu(browser, params);
   const QList<int> ids = model.CommandIds();
   for (int i = 0; i < ids.size(); ++i) {
     if (ids[i] == 0) {
@@ -279,10 +279,8 @@ void TChromium::VisitNavigationEntry(int index, bool currentOnly) {
       currentOnly ? QList<QWebEngineHistoryItem>{history->currentItem()} : history->items();
   if (index >= items.size()) return;
   const int current = currentOnly ? 0 : history->currentItemIndex();
-  // Without a client nobody wants the entries: the visit ends.
-  const bool more =
-      FClient && FClient->NavigationEntryVisited(items[index].url().toString(), index == current,
-                                                 index, int(items.size()));
+  const bool more = Client().NavigationEntryVisited(items[index].url().toString(),
+                                                    index == current, index, int(items.size()));
   if (more && index + 1 < items.size())
     QTimer::singleShot(
         0, this, [this, index, currentOnly] { VisitNavigationEntry(index + 1, currentOnly); });

@@ -18,5 +18,6 @@ inline bool ShowMainForm(TMainForm& form, TShowAs how = TShowAs::Maximized) {
   else
     form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return false;
-  return QTest::qWaitFor([&] { return UiOf(&form).pnNavControl->isEnabled(); }, 30000);
+  QWidget* bar = UiOf(&form).pnNavControl;
+  return QTest::qWaitFor([bar] { return bar->isEnabled(); }, 30000);
 }
