@@ -519,8 +519,11 @@ void TMainForm::PrepareFolders() {
   EmptyLockedFolderInBackground(cache_Dir);  // the running program's lock stays
   // The engine starts now, on the emptied cache, so that the browser can be
   // created as soon as the window shows (the retry timer is for an engine that
-  // is really not ready).
+  // is really not ready). Its start mostly waits for its sub-processes: the
+  // style's pictures are read meanwhile.
+  TPictureWarmUp pictures;
   if (GlobalCEFApp) GlobalCEFApp->InitGlobalContext();
+  pictures.Wait();
   qInfo("folders (%s): settings %s, downloads %s, cache %s",
         folders.portable ? "next to the executable" : "the user's own", MainDir.c_str(),
         Download_Dir.c_str(), cache_Dir.c_str());

@@ -1,7 +1,10 @@
 #include "platform/Theme.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QIconEngine>
+#include <QImage>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPainter>
@@ -11,6 +14,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <system_error>
 
 namespace {
 
@@ -126,6 +130,38 @@ bool ApplyTheme(QApplication& app, const QString& name, QString* error) {
   app.setPalette(TabletLightPalette());
   app.setStyleSheet(QString::fromLatin1(TabletLightSheet));
   return true;
+}
+
+TPictureWarmUp::TPictureWarmUp() {
+  // The desktop's icon theme, named by the program: the toolkit's own loader
+  // then reads it, never a desktop plug-in's, which could not be used from
+  // another thread.
+  QIcon::setThemeName(QIcon::themeName());
+  try {
+    FThread = std::thread([] {
+      // The style looks a picture up in the icon theme first: the first look-up
+      // reads the theme's index.
+      (void)QIcon::fromTheme(QStringLiteral("go-previous")).isNull();
+      // Reading a picture whose format is not given loads the format plug-ins.
+      QByteArray png;
+      QBuffer out(&png);
+      out.open(QIODevice::WriteOnly);
+      QImage(1, 1, QImage::Format_ARGB32).save(&out, "PNG");
+      QBuffer in(&png);
+      in.open(QIODevice::ReadOnly);
+      (void)QImageReader(&in).read();
+    });
+  } catch (const std::system_error&) {
+    // No thread: the first paint reads them.
+  }
+}
+
+TPictureWarmUp::~TPictureWarmUp() {
+  Wait();
+}
+
+void TPictureWarmUp::Wait() {
+  if (FThread.joinable()) FThread.join();
 }
 
 QIcon ProgramIcon() {

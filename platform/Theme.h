@@ -3,12 +3,30 @@
 
 #include <QIcon>
 #include <QString>
+#include <thread>
 
 class QApplication;
 
 // Applies the built-in theme `name` to the whole application. False, with the
 // reason in `error`, when no such theme exists; the platform's look stays then.
 bool ApplyTheme(QApplication& app, const QString& name, QString* error = nullptr);
+
+// Reads what the style's standard pictures are made from (the icon theme's
+// index and the picture-format plug-ins) on a thread of its own, for work on
+// the main thread that takes a while and asks for no picture: the engine's
+// start. The window's first paint finds them read. Nothing may ask for a
+// picture before Wait() (or the destructor) has returned.
+class TPictureWarmUp {
+ public:
+  TPictureWarmUp();
+  ~TPictureWarmUp();
+  TPictureWarmUp(const TPictureWarmUp&) = delete;
+  TPictureWarmUp& operator=(const TPictureWarmUp&) = delete;
+  void Wait();
+
+ private:
+  std::thread FThread;
+};
 
 // The program's icon (main window, pop-up windows).
 QIcon ProgramIcon();
