@@ -5,8 +5,9 @@ Usage (inside an X server):
     python3 bench/app_startup.py BUILD/bin/Vornex7 BUILD/bin/app_startup_ref [runs]
 
 Both load the same page from a loopback server. For each run it reports
-  ready     ms from process start until the program's top bar is enabled
-            (reference: its view is in place and its event loop runs),
+  ready     ms from process start until the program's top bar is enabled, as
+            stamped in its log (reference: its view is in place and its event
+            loop runs, as read from its output),
   request   ms from process start until the page's request reaches the server,
   rss, pss  MB of the whole process tree (browser and engine sub-processes),
             3 s after the page has loaded.
@@ -15,6 +16,7 @@ of the build tree.
 """
 import http.server
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -77,6 +79,20 @@ def memory_mb(pid):
     return rss / 1024, pss / 1024, len(tree(pid))
 
 
+LOG_TIME = re.compile(rb"^\[\d+:\d+:\d{4}/(\d\d)(\d\d)(\d\d)\.(\d{6}):")
+
+
+def logged_at(line):
+    """The monotonic time of a log line, from its wall-clock stamp."""
+    m = LOG_TIME.match(line)
+    if not m:
+        return time.monotonic()
+    now = time.time()
+    day = time.mktime(time.localtime(now)[:3] + (0, 0, 0, 0, 0, -1))
+    stamp = day + int(m[1]) * 3600 + int(m[2]) * 60 + int(m[3]) + int(m[4]) / 1e6
+    return time.monotonic() - (now - stamp)
+
+
 def run(cmd, env, ready_check, timeout=30):
     Handler.first_request = None
     t0 = time.monotonic()
@@ -116,11 +132,12 @@ def main():
     log = os.path.join(work, "debug.log")
 
     def program_ready(_lines):
+        # The time the line carries (ms), not the time this loop finds it in the file.
         try:
             with open(log, "rb") as f:
                 for line in f:
                     if b"top bar enabled" in line:
-                        return time.monotonic()
+                        return logged_at(line)
         except OSError:
             pass
         return None
