@@ -136,12 +136,13 @@ TPictureWarmUp::TPictureWarmUp() {
   // The desktop's icon theme, named by the program: the toolkit's own loader
   // then reads it, never a desktop plug-in's, which could not be used from
   // another thread.
-  QIcon::setThemeName(QIcon::themeName());
+  const QString theme = QIcon::themeName();
+  QIcon::setThemeName(theme);
   try {
-    FThread = std::thread([] {
-      // The style looks a picture up in the icon theme first: the first look-up
-      // reads the theme's index.
-      (void)QIcon::fromTheme(QStringLiteral("go-previous")).isNull();
+    FThread = std::thread([themed = !theme.isEmpty()] {
+      // The style looks a picture up in the icon theme first, when there is one:
+      // the first look-up reads the theme's index.
+      if (themed) (void)QIcon::fromTheme(QStringLiteral("go-previous")).isNull();
       // Reading a picture whose format is not given loads the format plug-ins.
       QByteArray png;
       QBuffer out(&png);
