@@ -250,8 +250,13 @@ class TestChromium : public QObject {
       return n;
     };
     const int before = popups();
-    QTest::mouseClick(proxy, Qt::LeftButton, {}, QPoint(40, 15));
-    QTRY_VERIFY_WITH_TIMEOUT(popups() > before, 5000);
+    // The page takes clicks once it has drawn its first frame, which can come
+    // after its load has ended: click again while the list stays shut (5 s in all).
+    for (int i = 0; i < 10 && popups() <= before; ++i) {
+      QTest::mouseClick(proxy, Qt::LeftButton, {}, QPoint(40, 15));
+      for (int waited = 0; waited < 500 && popups() <= before; waited += 10) QTest::qWait(10);
+    }
+    QVERIFY(popups() > before);
     chromium->NotifyMoveOrResizeStarted();
     QTRY_COMPARE(popups(), before);
   }
